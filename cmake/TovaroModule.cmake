@@ -1,0 +1,43 @@
+# One static library per source folder: every .cpp below the folder (sub-folders such as
+# platform/sim are their own modules and excluded by the caller through EXCLUDE).
+function(tovaro_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest executable per test folder. Files named *ConcurrencyTest.cpp go into a second
+# executable labelled "concurrency" that CI also builds under ThreadSanitizer.
+function(tovaro_tests module)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  set(plain ${all})
+  list(FILTER plain EXCLUDE REGEX "ConcurrencyTest\\.cpp$")
+  set(concurrent ${all})
+  list(FILTER concurrent INCLUDE REGEX "ConcurrencyTest\\.cpp$")
+  if(plain)
+    add_executable(tovaro_${module}_tests ${plain} ${support})
+    target_link_libraries(tovaro_${module}_tests PRIVATE ${ARG_DEPS} tovaro_test_support GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(tovaro_${module}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${module}" ENVIRONMENT "TOVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+  if(concurrent)
+    add_executable(tovaro_${module}_concurrency_tests ${concurrent} ${support})
+    target_link_libraries(tovaro_${module}_concurrency_tests PRIVATE ${ARG_DEPS} tovaro_test_support GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(tovaro_${module}_concurrency_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${module};concurrency" ENVIRONMENT "TOVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    add_dependencies(concurrency_tests tovaro_${module}_concurrency_tests)
+  endif()
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Everything CI checks: set-up, the normal build with all tests, the tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer (clang, with the fuzz targets run for a fixed
+# number of iterations), and the concurrency tests under ThreadSanitizer.
+#   scripts/test.sh          all of it
+#   scripts/test.sh --quick  the normal build and its tests only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== build + tests"
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+[ $quick -eq 1 ] && exit 0
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (clang) + fuzz smoke runs"
+CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DTOVARO_SANITIZE=address,undefined -DTOVARO_FUZZ=ON -DTOVARO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+for fuzzer in build-asan/fuzz/tovaro_fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer"); name=${name#tovaro_fuzz_}
+  corpus=()
+  [ -d "fuzz/corpus/$name" ] && corpus=("fuzz/corpus/$name")
+  echo "-- fuzz $name"
+  "$fuzzer" -runs=20000 -max_len=70000 -seed=1 "${corpus[@]}" 2>&1 | tail -n 2
+done
+
+echo "== ThreadSanitizer (concurrency tests)"
+CC=clang CXX=clang++ scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOVARO_SANITIZE=thread -DTOVARO_BENCH=OFF >/dev/null
+cmake --build build-tsan --target concurrency_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency
+
+echo "== all checks passed"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace tovaro::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tovaro-test-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::filesystem::path sourceDir() { return TOVARO_SOURCE_DIR; }
+inline std::filesystem::path binaryDir() { return TOVARO_BINARY_DIR; }
+
+} // namespace tovaro::test
