@@ -18,7 +18,7 @@ function(tovaro_module name)
 endfunction()
 
 # One GoogleTest executable per test folder. Files named *ConcurrencyTest.cpp go into a second
-# executable labelled "concurrency" that CI also builds under ThreadSanitizer.
+# executable whose tests are named "concurrency.*" that CI also builds under ThreadSanitizer.
 function(tovaro_tests module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -37,7 +37,7 @@ function(tovaro_tests module)
     add_executable(tovaro_${module}_concurrency_tests ${concurrent} ${support})
     target_link_libraries(tovaro_${module}_concurrency_tests PRIVATE ${ARG_DEPS} tovaro_test_support GTest::gtest_main GTest::gmock)
     gtest_discover_tests(tovaro_${module}_concurrency_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${module};concurrency" ENVIRONMENT "TOVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      TEST_PREFIX "concurrency." PROPERTIES LABELS "${module}" ENVIRONMENT "TOVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     add_dependencies(concurrency_tests tovaro_${module}_concurrency_tests)
   endif()
 endfunction()

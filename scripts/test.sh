@@ -33,10 +33,10 @@ for fuzzer in build-asan/fuzz/tovaro_fuzz_*; do
 done
 
 echo "== ThreadSanitizer (concurrency tests)"
-CC=clang CXX=clang++ scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOVARO_SANITIZE=thread -DTOVARO_BENCH=OFF >/dev/null
 cmake --build build-tsan --target concurrency_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "^concurrency\\."
 
 echo "== all checks passed"
