@@ -27,11 +27,12 @@ struct ReaderReport {
 } // namespace
 
 // The writer (this thread) writes the counting sequence 1, 2, 3, ... in blocks of varying size,
-// now and then longer than the ring, keeping a varying lead over the reader; the reader (a render thread) pulls 512
-// frames at a time. Every read must be: the same on both channels; a run of consecutive values followed only by zeros;
-// nothing beyond what the writer had announced. A jump between reads is allowed only where the overflow rule dropped
-// the oldest samples: the ring was then full, so that read has no zeros and at least a ring's worth had been written
-// past the jump.
+// now and then longer than the ring, keeping a varying lead over the reader; the reader (a
+// render thread) pulls 512 frames at a time. Every read must be: the same on both channels; a
+// run of consecutive values followed only by zeros; nothing beyond what the writer had
+// announced. A jump between reads is allowed only where the overflow rule dropped the oldest
+// samples: the ring was then full, so that read has no zeros, and at least a ring's worth had
+// been written past the jump.
 TEST(AudioRingBufferConcurrency, ReaderSeesTheWrittenSequenceInOrderExceptDroppedOldest)
 {
     constexpr std::ptrdiff_t frames = 512;
