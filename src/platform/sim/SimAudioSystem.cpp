@@ -57,13 +57,13 @@ SimAudioSystem::~SimAudioSystem()
 
 // ---- Devices
 
-AudioObjectID SimAudioSystem::addDevice(SimAudioDevice spec)
+AudioObjectID SimAudioSystem::addDevice(SimAudioDevice info)
 {
     const AudioObjectID id = nextObjectId_++;
     Device device;
-    for (uint32_t i = 0; i < spec.inputStreams; ++i) device.inputStreams.push_back(nextObjectId_++);
-    for (uint32_t i = 0; i < spec.outputStreams; ++i) device.outputStreams.push_back(nextObjectId_++);
-    device.spec = std::move(spec);
+    for (uint32_t i = 0; i < info.inputStreams; ++i) device.inputStreams.push_back(nextObjectId_++);
+    for (uint32_t i = 0; i < info.outputStreams; ++i) device.outputStreams.push_back(nextObjectId_++);
+    device.info = std::move(info);
     const bool hasInput = !device.inputStreams.empty();
     const bool hasOutput = !device.outputStreams.empty();
     devices_.emplace(id, std::move(device));
@@ -95,13 +95,13 @@ void SimAudioSystem::removeDevice(AudioObjectID id)
 
 void SimAudioSystem::setNominalSampleRate(AudioObjectID id, double rate)
 {
-    if (Device* device = mutableDevice(id)) device->spec.nominalSampleRate = rate;
+    if (Device* device = mutableDevice(id)) device->info.nominalSampleRate = rate;
 }
 
 const SimAudioDevice* SimAudioSystem::device(AudioObjectID id) const
 {
     auto found = devices_.find(id);
-    return found == devices_.end() ? nullptr : &found->second.spec;
+    return found == devices_.end() ? nullptr : &found->second.info;
 }
 
 SimAudioSystem::Device* SimAudioSystem::mutableDevice(AudioObjectID id)
@@ -113,7 +113,7 @@ SimAudioSystem::Device* SimAudioSystem::mutableDevice(AudioObjectID id)
 std::optional<AudioObjectID> SimAudioSystem::deviceNamed(std::string_view name) const
 {
     for (AudioObjectID id : deviceOrder_) {
-        if (devices_.at(id).spec.name == name) return id;
+        if (devices_.at(id).info.name == name) return id;
     }
     return std::nullopt;
 }
@@ -264,13 +264,13 @@ SimAudioSystem::Value SimAudioSystem::deviceValue(const Device& device, const Au
 {
     switch (address.mSelector) {
     case kAudioObjectPropertyName:
-        return {noErr, {}, device.spec.name};
+        return {noErr, {}, device.info.name};
     case kAudioDevicePropertyDeviceUID:
-        return {noErr, {}, device.spec.uid};
+        return {noErr, {}, device.info.uid};
     case kAudioDevicePropertyTransportType:
-        return {noErr, bytesOf(device.spec.transportType), {}};
+        return {noErr, bytesOf(device.info.transportType), {}};
     case kAudioDevicePropertyNominalSampleRate:
-        return {noErr, bytesOf(device.spec.nominalSampleRate), {}};
+        return {noErr, bytesOf(device.info.nominalSampleRate), {}};
     case kAudioDevicePropertyStreams: {
         if (address.mScope == kAudioObjectPropertyScopeInput) return {noErr, bytesOf(device.inputStreams), {}};
         if (address.mScope == kAudioObjectPropertyScopeOutput) return {noErr, bytesOf(device.outputStreams), {}};
@@ -363,7 +363,7 @@ OSStatus SimAudioSystem::setPropertyData(
         double rate;
         std::memcpy(&rate, data.data(), sizeof rate);
         if (!std::isfinite(rate) || rate <= 0) return kAudioHardwareIllegalOperationError;
-        device->spec.nominalSampleRate = rate;
+        device->info.nominalSampleRate = rate;
         return noErr;
     }
     if (processById(object)) return kAudioHardwareIllegalOperationError;
@@ -448,8 +448,8 @@ std::vector<float> SimAudioSystem::playedOutput(AudioObjectID id, int channel) c
 
 std::vector<float> SimAudioSystem::loopbackInput(AudioObjectID id, int channel) const
 {
-    const SimAudioDevice* spec = device(id);
-    if (!spec || !spec->loopback) return {};
+    const SimAudioDevice* info = device(id);
+    if (!info || !info->loopback) return {};
     return playedOutput(id, channel);
 }
 

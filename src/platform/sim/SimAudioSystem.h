@@ -141,7 +141,7 @@ private:
     friend class SimAudioOutputUnit;
 
     struct Device {
-        SimAudioDevice spec;
+        SimAudioDevice info;
         std::vector<coreaudio::AudioObjectID> inputStreams;
         std::vector<coreaudio::AudioObjectID> outputStreams;
         // Played audio per channel, grown only as far as the last non-silent frame.
