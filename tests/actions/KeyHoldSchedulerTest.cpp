@@ -1,6 +1,7 @@
 #include "actions/KeyHoldScheduler.h"
 
 #include "core/ManualMainQueue.h"
+#include "support/UncancellableQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,9 @@ using tovaro::KeyHoldScheduler;
 using tovaro::MainQueue;
 using tovaro::ManualMainQueue;
 using tovaro::Timer;
+using tovaro::test::UncancellableQueue;
 
 namespace {
-
-// A queue whose timers cannot be cancelled once queued, like a work item that the platform has
-// already started to dispatch: only the scheduler's tokens can stop its handlers.
-class UncancellableQueue final : public MainQueue {
-public:
-    explicit UncancellableQueue(ManualMainQueue& inner)
-        : inner_(inner)
-    {
-    }
-    void post(Task task) override { inner_.post(std::move(task)); }
-    Timer after(double seconds, Task task) override
-    {
-        inner_.after(seconds, std::move(task));
-        return Timer(std::make_shared<Timer::State>());
-    }
-    Timer every(double first, double interval, Task task) override
-    {
-        inner_.every(first, interval, std::move(task));
-        return Timer(std::make_shared<Timer::State>());
-    }
-    double now() const override { return inner_.now(); }
-    const tovaro::Clock& clock() const override { return inner_.clock(); }
-    bool isCurrent() const override { return inner_.isCurrent(); }
-
-private:
-    ManualMainQueue& inner_;
-};
 
 // Every token rule must hold whether or not the queue can take a queued task back.
 class KeyHoldSchedulerTokens : public testing::TestWithParam<bool> {
