@@ -1,6 +1,8 @@
 // The air-mouse half of ActionDispatcher: it shares the dispatcher's lock and permission rule.
 #include "actions/ActionDispatcher.h"
 
+#include "model/RemoteButtonCatalog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,15 +10,23 @@ namespace tovaro {
 
 namespace {
 
-// Button codes of the remote's buttons that the mode takes over.
-constexpr std::string_view upCode = "0x0042";
-constexpr std::string_view downCode = "0x0043";
-constexpr std::string_view leftCode = "0x0044";
-constexpr std::string_view rightCode = "0x0045";
-constexpr std::string_view okCode = "0x0041";
-constexpr std::string_view backCode = "0x0224";
-constexpr std::string_view volumeUpCode = "0x00E9";
-constexpr std::string_view volumeDownCode = "0x00EA";
+// The buttons the mode takes over, by HID usage; routing names them by their button codes.
+struct MouseButtons {
+    std::string up = RemoteButtonCatalog::normalizeUsageCode(0x0042);
+    std::string down = RemoteButtonCatalog::normalizeUsageCode(0x0043);
+    std::string left = RemoteButtonCatalog::normalizeUsageCode(0x0044);
+    std::string right = RemoteButtonCatalog::normalizeUsageCode(0x0045);
+    std::string ok = RemoteButtonCatalog::normalizeUsageCode(0x0041);
+    std::string back = RemoteButtonCatalog::normalizeUsageCode(0x0224);
+    std::string volumeUp = RemoteButtonCatalog::normalizeUsageCode(0x00E9);
+    std::string volumeDown = RemoteButtonCatalog::normalizeUsageCode(0x00EA);
+};
+
+const MouseButtons& buttons()
+{
+    static const MouseButtons codes;
+    return codes;
+}
 
 constexpr double ticksPerSecond = 60;
 constexpr double initialSpeed = 5.5; // points per tick
@@ -29,10 +39,11 @@ constexpr int32_t scrollLines = 4;
 
 std::optional<ActionDispatcher::Direction> ActionDispatcher::directionOf(std::string_view code)
 {
-    if (code == upCode) return Direction::up;
-    if (code == downCode) return Direction::down;
-    if (code == leftCode) return Direction::left;
-    if (code == rightCode) return Direction::right;
+    const auto& b = buttons();
+    if (code == b.up) return Direction::up;
+    if (code == b.down) return Direction::down;
+    if (code == b.left) return Direction::left;
+    if (code == b.right) return Direction::right;
     return std::nullopt;
 }
 
@@ -50,19 +61,20 @@ bool ActionDispatcher::handleMouseModePress(std::string_view code)
         startMouseLoopIfNeeded();
         return true;
     }
-    if (code == okCode) {
+    const auto& b = buttons();
+    if (code == b.ok) {
         click(false);
         return true;
     }
-    if (code == backCode) {
+    if (code == b.back) {
         click(true);
         return true;
     }
-    if (code == volumeUpCode) {
+    if (code == b.volumeUp) {
         scroll(scrollLines);
         return true;
     }
-    if (code == volumeDownCode) {
+    if (code == b.volumeDown) {
         scroll(-scrollLines);
         return true;
     }
@@ -77,7 +89,8 @@ bool ActionDispatcher::handleMouseModeRelease(std::string_view code)
         if (directions_.empty()) stopMouseLoopLocked();
         return true;
     }
-    return code == okCode || code == backCode || code == volumeUpCode || code == volumeDownCode;
+    const auto& b = buttons();
+    return code == b.ok || code == b.back || code == b.volumeUp || code == b.volumeDown;
 }
 
 void ActionDispatcher::stopMouseLoop()
