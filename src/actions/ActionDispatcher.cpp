@@ -70,6 +70,12 @@ std::vector<ModifierName> modifierList(const MappedAction& action)
     return out;
 }
 
+// Permission can be withdrawn at any moment: every event is checked once more as it goes out.
+template <typename Event> void postIfPermitted(EventPoster& poster, const Event& event)
+{
+    if (poster.isAccessibilityTrusted() && poster.preflightPostEventAccess()) poster.post(event);
+}
+
 // "~" and "~/..." name the user's home folder.
 std::string expandingTilde(const std::string& path, const std::string& home)
 {
@@ -214,8 +220,8 @@ bool ActionDispatcher::keyCombo(uint16_t keyCode, const std::vector<ModifierName
     for (ModifierName m : modifiers)
         if (setModifier(m, true)) pressed.push_back(m);
     down->flags = up->flags = modifierFlags(activeModifiers_);
-    poster_.post(*down);
-    poster_.post(*up);
+    postIfPermitted(poster_, *down);
+    postIfPermitted(poster_, *up);
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) setModifier(*it, false);
     return true;
 }
@@ -252,7 +258,7 @@ void ActionDispatcher::postFlagsChanged(ModifierName modifier, bool down)
     if (!event) return;
     event->type = KeyboardEvent::Type::flagsChanged;
     event->flags = modifierFlags(activeModifiers_);
-    poster_.post(*event);
+    postIfPermitted(poster_, *event);
 }
 
 std::vector<ActionDispatcher::ModifierStep> ActionDispatcher::chordSteps(const std::vector<ModifierName>& modifiers)
@@ -303,8 +309,8 @@ bool ActionDispatcher::postMediaKey(MediaAction media)
     auto press = poster_.createSystemDefinedEvent(keyType | mediaKeyPressed);
     auto release = poster_.createSystemDefinedEvent(keyType | mediaKeyReleased);
     if (!press || !release) return false;
-    poster_.post(*press);
-    poster_.post(*release);
+    postIfPermitted(poster_, *press);
+    postIfPermitted(poster_, *release);
     return true;
 }
 
@@ -342,8 +348,8 @@ bool ActionDispatcher::postText(const std::string& text)
         if (!down || !up) return false;
         down->unicodeString = up->unicodeString = chunk;
         down->flags = up->flags = flags;
-        poster_.post(*down);
-        poster_.post(*up);
+        postIfPermitted(poster_, *down);
+        postIfPermitted(poster_, *up);
     }
     return true;
 }

@@ -306,6 +306,31 @@ TEST_F(ActionDispatcherTest, HoldReleasedAfterPermissionWasWithdrawnForgetsTheKe
     EXPECT_EQ(dispatcher.modifierState(), idle());
 }
 
+TEST_F(ActionDispatcherTest, PermissionWithdrawnDuringAComboNeverTakesAnotherHoldersCount)
+{
+    dispatcher.beginHold(holdCommand);
+    poster.setOnPost([&](const SimEventPoster::Posted& p) {
+        if (std::get<KeyboardEvent>(p.event).keyCode == 56) poster.setPostEventAccess(false);
+    });
+    dispatcher.trigger(combo(8, {"shift", "command"}));
+    // Shift went down, then posting stopped: no key events, shift forgotten, command still held.
+    EXPECT_THAT(events(), ElementsAre("0.000 mod 55 down 0x100108", "0.000 mod 56 down 0x12010A"));
+    auto state = dispatcher.modifierState();
+    EXPECT_EQ(state.activeModifiers, std::vector<ModifierName>{ModifierName::command});
+    EXPECT_EQ(state.modifierCounts.at(ModifierName::command), 1);
+    EXPECT_EQ(state.held, std::set<ModifierName>{ModifierName::command});
+}
+
+TEST_F(ActionDispatcherTest, PermissionWithdrawnBetweenStepsDropsTheRestOfTheSequence)
+{
+    dispatcher.trigger(withModifier(ActionKind::doubleModifier, "fn"));
+    queue.advance(0.05);
+    poster.setAccessibilityTrusted(false);
+    queue.advance(1);
+    EXPECT_THAT(events(), ElementsAre("0.000 mod 63 down 0x800100", "0.035 mod 63 up 0x100"));
+    EXPECT_EQ(dispatcher.modifierState(), idle());
+}
+
 TEST_F(ActionDispatcherTest, EventsThatCannotBeCreatedFailTheActionWithoutSideEffects)
 {
     dispatcher.beginHold(holdCommand);
