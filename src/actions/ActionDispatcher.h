@@ -27,8 +27,10 @@ class Workspace;
 // with the same modifier) press and release every modifier key exactly once.
 //
 // Callers are on the main queue; delayed modifier steps and the 60 Hz cursor loop run there too.
-// Every piece of modifier and air-mouse state is guarded by one recursive lock, so the public
-// operations are also safe from other threads. Queued work holds the dispatcher weakly.
+// Every piece of modifier and air-mouse state is guarded by one recursive lock, so the keyboard,
+// media, text and air-mouse operations are also safe from other threads (opening an application
+// and the mouse-mode callback are not: the workspace and the owner are main-queue only). Queued
+// work holds the dispatcher weakly.
 class ActionDispatcher {
 public:
     ActionDispatcher(EventPoster& poster, ProcessLauncher& launcher, Workspace& workspace, MainQueue& queue);
