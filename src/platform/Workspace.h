@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tovaro {
+
+// The desktop's workspace: finding and opening applications. Main queue only.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The user's home folder, for a leading ~ in paths the user typed.
+    virtual std::string homeDirectory() const = 0;
+    // True when a file or folder (an application bundle is a folder) exists at `path`.
+    virtual bool fileExists(const std::string& path) const = 0;
+    // The location of the installed application with this bundle identifier, if there is one.
+    virtual std::optional<std::string> applicationPath(const std::string& bundleIdentifier) const = 0;
+    // Opens (launches or activates) the application at `path` with a default configuration,
+    // without waiting for the outcome.
+    virtual void openApplication(const std::string& path) = 0;
+};
+
+} // namespace tovaro

@@ -1,0 +1,116 @@
+#include "actions/ActionDispatcher.h"
+
+#include "core/RunLoop.h"
+#include "platform/sim/SimEventPoster.h"
+#include "platform/sim/SimProcessLauncher.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace tovaro;
+
+namespace {
+
+MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers)
+{
+    MappedAction a;
+    a.kind = ActionKind::keyCombo;
+    a.keyCode = keyCode;
+    a.modifiers = std::move(modifiers);
+    return a;
+}
+
+MappedAction withModifier(ActionKind kind, std::string modifier)
+{
+    MappedAction a;
+    a.kind = kind;
+    a.modifier = std::move(modifier);
+    return a;
+}
+
+MappedAction chord(std::vector<std::string> modifiers)
+{
+    MappedAction a;
+    a.kind = ActionKind::modifierChord;
+    a.modifiers = std::move(modifiers);
+    return a;
+}
+
+} // namespace
+
+// The main queue is a real run loop on this thread, running the delayed modifier steps and the
+// cursor loop, while a second thread triggers actions directly and the loop triggers others.
+TEST(ActionDispatcherConcurrency, TriggersFromTwoThreadsWhileStepsAndTheCursorLoopRun)
+{
+    RunLoop loop;
+    SimEventPoster poster{loop.clock()};
+    SimProcessLauncher launcher;
+    SimWorkspace workspace;
+    ActionDispatcher dispatcher{poster, launcher, workspace, loop};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int moves = 0, controlReleases = 0;
+    poster.setOnPost([&](const SimEventPoster::Posted& p) {
+        std::lock_guard lock(mutex);
+        if (auto* m = std::get_if<MouseEvent>(&p.event); m && m->type == MouseEvent::Type::mouseMoved) ++moves;
+        if (auto* k = std::get_if<KeyboardEvent>(&p.event);
+            k && k->type == KeyboardEvent::Type::flagsChanged && k->keyCode == 59 && !k->keyDown)
+            ++controlReleases;
+        changed.notify_all();
+    });
+
+    const MappedAction holdShift = withModifier(ActionKind::modifierHold, "shift");
+    bool sawTimedWork = false;
+    std::thread worker([&] {
+        dispatcher.handleMouseModePress("0x0045");
+        for (int i = 0; i < 150; ++i) {
+            dispatcher.trigger(combo(static_cast<uint16_t>(i % 50), {"command", "shift"}));
+            dispatcher.trigger(withModifier(i % 2 ? ActionKind::modifierTap : ActionKind::doubleModifier, "option"));
+            dispatcher.trigger(chord({"fn", "shift"}));
+            dispatcher.beginHold(holdShift);
+            dispatcher.endHold(holdShift);
+            loop.post([&] {
+                dispatcher.trigger(combo(8, {"command"}));
+                dispatcher.beginHold(holdShift);
+                dispatcher.handleMouseModePress("0x0042");
+                dispatcher.handleMouseModeRelease("0x0042");
+                dispatcher.endHold(holdShift);
+            });
+        }
+        // A tap of a modifier nothing else uses: its release can only come from a delayed step.
+        dispatcher.trigger(withModifier(ActionKind::modifierTap, "control"));
+        {
+            std::unique_lock lock(mutex);
+            sawTimedWork
+                = changed.wait_for(lock, std::chrono::seconds(60), [&] { return moves >= 3 && controlReleases >= 1; });
+        }
+        loop.post([&] {
+            dispatcher.releaseAllHeld();
+            loop.quit();
+        });
+    });
+    loop.run();
+    worker.join();
+
+    EXPECT_TRUE(sawTimedWork);
+    EXPECT_FALSE(dispatcher.isMouseLoopRunning());
+    EXPECT_EQ(dispatcher.modifierState(), ActionDispatcher::ModifierState{});
+    // Every modifier press was followed by its release, and no key went down twice.
+    std::set<uint16_t> down;
+    for (const auto& p : poster.posted()) {
+        auto* k = std::get_if<KeyboardEvent>(&p.event);
+        if (!k || k->type != KeyboardEvent::Type::flagsChanged) continue;
+        if (k->keyDown)
+            EXPECT_TRUE(down.insert(k->keyCode).second) << k->keyCode;
+        else
+            EXPECT_EQ(down.erase(k->keyCode), 1u) << k->keyCode;
+    }
+    EXPECT_TRUE(down.empty());
+}

@@ -1,0 +1,82 @@
+#include "platform/posix/PosixProcessLauncher.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tovaro;
+
+TEST(CommandShell, PrefersZshThenTheLoginShellThenSh)
+{
+    struct Case {
+        bool zsh;
+        std::string loginShell;
+        std::string expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {true, "/bin/bash", "/bin/zsh"}, {true, "", "/bin/zsh"}, {false, "/usr/bin/fish", "/usr/bin/fish"},
+             {false, "", "/bin/sh"}, {false, "bash", "/bin/sh"}, // not a path: never looked up through PATH
+         }) {
+        EXPECT_EQ(commandShell(c.zsh, c.loginShell), c.expected) << c.zsh << " " << c.loginShell;
+    }
+}
+
+TEST(CommandShell, TheLoginShellIsAnExecutableAbsolutePathOrNothing)
+{
+    std::string shell = usableLoginShell();
+    if (!shell.empty()) {
+        EXPECT_EQ(shell.front(), '/');
+        EXPECT_EQ(::access(shell.c_str(), X_OK), 0);
+    }
+}
+
+namespace {
+// Blocks until a writer opens the FIFO and closes it again: the child's own signal that it ran.
+std::string readFifo(const std::filesystem::path& fifo)
+{
+    int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "open failed";
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return out;
+}
+} // namespace
+
+TEST(PosixProcessLauncher, RunsAProgramWithItsOutputOnTheNullDevice)
+{
+    test::TempDir dir;
+    auto fifo = dir / "done";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PosixProcessLauncher launcher;
+    launcher.run("/bin/sh",
+        {"-c",
+            "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2); "
+            "printf '%s %s' \"$out\" \"$err\" > \"$0\"",
+            fifo.string()});
+    EXPECT_EQ(readFifo(fifo), "/dev/null /dev/null");
+}
+
+TEST(PosixProcessLauncher, RunsShellCommandsThroughTheChosenShellAsALoginShell)
+{
+    test::TempDir dir;
+    auto fifo = dir / "done";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PosixProcessLauncher launcher;
+    EXPECT_EQ(launcher.shell(), commandShell(::access("/bin/zsh", X_OK) == 0, usableLoginShell()));
+    launcher.runShellCommand("printf '%s' \"a b\" > '" + fifo.string() + "'");
+    EXPECT_EQ(readFifo(fifo), "a b");
+}
+
+TEST(PosixProcessLauncher, AProgramThatCannotStartIsIgnored)
+{
+    PosixProcessLauncher launcher;
+    launcher.run("/nonexistent/program", {});
+    // Destroying the launcher drains its queue: the failed start has been attempted by now.
+}
