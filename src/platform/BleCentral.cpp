@@ -1,0 +1,13 @@
+#include "platform/BleCentral.h"
+
+#include <algorithm>
+
+namespace tovaro {
+
+bool bleUUIDEquals(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+} // namespace tovaro
