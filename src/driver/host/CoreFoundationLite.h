@@ -123,18 +123,25 @@ inline CFTypeRef CFRetain(CFTypeRef object)
     return object;
 }
 
+namespace cflite {
+// Out of line so that no caller sees a constant object's address flow into delete.
+[[gnu::noinline]] inline void destroy(CFTypeRef object)
+{
+    if (header(object)->typeID == kStringTypeID) {
+        const auto* string = static_cast<const CFLiteString*>(object);
+        delete[] string->bytes;
+        delete string;
+    } else if (header(object)->typeID == kUUIDTypeID) {
+        delete static_cast<const CFLiteUUID*>(object);
+    }
+}
+} // namespace cflite
+
 inline void CFRelease(CFTypeRef object)
 {
     const auto* h = cflite::header(object);
     if (h->retainCount.load(std::memory_order_relaxed) < 0) return;
-    if (h->retainCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    if (h->typeID == cflite::kStringTypeID) {
-        const auto* string = static_cast<const CFLiteString*>(object);
-        delete[] string->bytes;
-        delete string;
-    } else if (h->typeID == cflite::kUUIDTypeID) {
-        delete static_cast<const CFLiteUUID*>(object);
-    }
+    if (h->retainCount.fetch_sub(1, std::memory_order_acq_rel) == 1) cflite::destroy(object);
 }
 
 inline CFIndex CFGetRetainCount(CFTypeRef object)
