@@ -146,7 +146,7 @@ void* realloc(void* p, std::size_t size)
 
 namespace {
 
-long allocations()
+[[maybe_unused]] long allocations()
 {
     return gNewCalls.load() + gMallocCalls.load();
 }

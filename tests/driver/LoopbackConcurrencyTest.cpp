@@ -29,7 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 // Frame p carries p + 1 in its left channel's bits and a checksum of it in the right one, so a
 // frame names its position and a torn frame (halves of two frames) is recognisable.
-UInt32 checksum(UInt32 tag) { return (tag * 2654435761u) ^ 0xA5A5A5A5u; }
+UInt32 checksum(UInt32 tag)
+{
+    return (tag * 2654435761u) ^ 0xA5A5A5A5u;
+}
 
 void putFrame(Float32* samples, UInt64 index, UInt64 position)
 {
@@ -123,8 +126,8 @@ TEST(LoopbackConcurrency, ConcurrentWriteMixAndReadInputDeliverOnlyWrittenFrames
             const bool repeat = i % 7 == 3;
             if (!repeat) info.mInputTime.mSampleTime += n;
             ++info.mIOCycleCounter;
-            OSStatus status = api.DoIOOperation(driver, kDevice, kInput, 1, kAudioServerPlugInIOOperationReadInput, n,
-                &info, buffer.data(), nullptr);
+            OSStatus status = api.DoIOOperation(
+                driver, kDevice, kInput, 1, kAudioServerPlugInIOOperationReadInput, n, &info, buffer.data(), nullptr);
             const UInt64 writtenAfter = announced.load(std::memory_order_acquire);
             ++reads;
             if (status != kAudioHardwareNoError) failures.add("ReadInput failed");
