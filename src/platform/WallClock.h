@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+
+namespace tovaro {
+
+using WallTime = std::chrono::system_clock::time_point;
+
+// The calendar time ("now" of log rows and reports), as opposed to the monotonic Clock that
+// drives timers. Injected so tests and simulations can pin it.
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    virtual WallTime now() const = 0;
+};
+
+class SystemWallClock final : public WallClock {
+public:
+    WallTime now() const override { return std::chrono::system_clock::now(); }
+};
+
+} // namespace tovaro
