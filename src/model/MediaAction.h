@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/RawValue.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace tovaro {
+
+// A system media key. The raw values are snake case and differ from the case names; the stored
+// form and every comparison use the raw values.
+enum class MediaAction : std::uint8_t {
+    volumeUp, // "volume_up"
+    volumeDown, // "volume_down"
+    mute, // "mute"
+    playPause, // "play_pause"
+    nextTrack, // "next"
+    previousTrack, // "previous"
+};
+
+std::string_view rawValue(MediaAction media);
+std::string_view label(MediaAction media);
+// The NX_KEYTYPE value posted as a system-defined auxiliary-control event.
+int nxKeyType(MediaAction media);
+
+template <> std::optional<MediaAction> fromRawValue<MediaAction>(std::string_view raw);
+template <> std::span<const MediaAction> allCases<MediaAction>();
+
+} // namespace tovaro

@@ -1,0 +1,78 @@
+#include "model/ModifierName.h"
+
+#include <array>
+
+namespace tovaro {
+
+namespace {
+
+struct Row {
+    ModifierName modifier;
+    std::string_view raw;
+    ModifierDetails details;
+};
+
+constexpr std::array<Row, 7> rows{{
+    {ModifierName::command, "command", {"⌘", "⌘ Command", 55}},
+    {ModifierName::option, "option", {"⌥", "⌥ Option", 58}},
+    {ModifierName::control, "control", {"⌃", "⌃ Control", 59}},
+    {ModifierName::shift, "shift", {"⇧", "⇧ Shift", 56}},
+    {ModifierName::fn, "fn", {"fn", "fn 地球键", 63}},
+    {ModifierName::rightOption, "rightOption", {"右⌥", "右 ⌥ Option", 61}},
+    {ModifierName::rightCommand, "rightCommand", {"右⌘", "右 ⌘ Command", 54}},
+}};
+
+// The table is indexed by the enumeration's value.
+static_assert([] {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (static_cast<size_t>(rows[i].modifier) != i) return false;
+    return true;
+}());
+
+constexpr std::array<ModifierName, rows.size()> cases = [] {
+    std::array<ModifierName, rows.size()> out{};
+    for (size_t i = 0; i < rows.size(); ++i) out[i] = rows[i].modifier;
+    return out;
+}();
+
+const Row& row(ModifierName modifier)
+{
+    return rows[static_cast<size_t>(modifier)];
+}
+
+} // namespace
+
+std::string_view rawValue(ModifierName modifier)
+{
+    return row(modifier).raw;
+}
+std::string_view symbol(ModifierName modifier)
+{
+    return row(modifier).details.symbol;
+}
+std::string_view label(ModifierName modifier)
+{
+    return row(modifier).details.label;
+}
+std::uint16_t keyCode(ModifierName modifier)
+{
+    return row(modifier).details.keyCode;
+}
+ModifierDetails details(ModifierName modifier)
+{
+    return row(modifier).details;
+}
+
+template <> std::optional<ModifierName> fromRawValue<ModifierName>(std::string_view raw)
+{
+    for (const Row& r : rows)
+        if (r.raw == raw) return r.modifier;
+    return std::nullopt;
+}
+
+template <> std::span<const ModifierName> allCases<ModifierName>()
+{
+    return cases;
+}
+
+} // namespace tovaro

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/RawValue.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace tovaro {
+
+// One modifier key. `shift` and `control` are the left-hand keys; there is no right Shift or
+// right Control case.
+enum class ModifierName : std::uint8_t {
+    command,
+    option,
+    control,
+    shift,
+    fn,
+    rightOption,
+    rightCommand,
+};
+
+struct ModifierDetails {
+    std::string_view symbol;
+    std::string_view label;
+    std::uint16_t keyCode = 0; // macOS virtual key code of the modifier key itself
+    bool operator==(const ModifierDetails&) const = default;
+};
+
+std::string_view rawValue(ModifierName modifier);
+std::string_view symbol(ModifierName modifier);
+std::string_view label(ModifierName modifier);
+std::uint16_t keyCode(ModifierName modifier);
+ModifierDetails details(ModifierName modifier);
+
+template <> std::optional<ModifierName> fromRawValue<ModifierName>(std::string_view raw);
+template <> std::span<const ModifierName> allCases<ModifierName>();
+
+} // namespace tovaro
