@@ -30,7 +30,13 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::filesystem::path sourceDir() { return TOVARO_SOURCE_DIR; }
-inline std::filesystem::path binaryDir() { return TOVARO_BINARY_DIR; }
+inline std::filesystem::path sourceDir()
+{
+    return TOVARO_SOURCE_DIR;
+}
+inline std::filesystem::path binaryDir()
+{
+    return TOVARO_BINARY_DIR;
+}
 
 } // namespace tovaro::test
