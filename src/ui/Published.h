@@ -149,4 +149,31 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
 };
 
+// A Published value that everyone may read and observe but only `Owner` may write, for state
+// whose writes carry a rule of the owner (persisting it, keeping a bound).
+template <typename T, typename Owner> class PublishedBy {
+public:
+    using Observer = typename Published<T>::Observer;
+
+    PublishedBy() = default;
+    explicit PublishedBy(T initial)
+        : inner_(std::move(initial))
+    {
+    }
+
+    const T& get() const { return inner_.get(); }
+    const T* operator->() const { return &inner_.get(); }
+    [[nodiscard]] Subscription observe(Observer observer) { return inner_.observe(std::move(observer)); }
+    std::size_t observerCount() const { return inner_.observerCount(); }
+
+private:
+    friend Owner;
+
+    bool set(T value) { return inner_.set(std::move(value)); }
+    template <typename Edit> bool modify(Edit&& edit) { return inner_.modify(std::forward<Edit>(edit)); }
+    template <typename Edit> bool mutate(Edit&& edit) { return inner_.mutate(std::forward<Edit>(edit)); }
+
+    Published<T> inner_;
+};
+
 } // namespace tovaro
