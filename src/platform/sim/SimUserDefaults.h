@@ -10,7 +10,7 @@
 namespace tovaro::sim {
 
 // User defaults held in memory for one run. Counts writes so callers can check that nothing was
-// persisted.
+// persisted. One thread at a time.
 class SimUserDefaults final : public UserDefaults {
 public:
     std::optional<bool> boolValue(std::string_view key) const override;
