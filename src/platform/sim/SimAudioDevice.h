@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/CoreAudioTypes.h"
+
+#include <string>
+
+namespace tovaro {
+
+// The description of one simulated audio device, with a few typical devices of a Mac.
+struct SimAudioDevice {
+    std::string name;
+    std::string uid;
+    uint32_t transportType = coreaudio::kAudioDeviceTransportTypeUnknown;
+    uint32_t inputStreams = 0;
+    uint32_t outputStreams = 0;
+    double nominalSampleRate = 48000;
+    // What is played into the output stream comes back on the input stream, as with the
+    // virtual microphone's driver and BlackHole.
+    bool loopback = false;
+
+    bool operator==(const SimAudioDevice&) const = default;
+
+    static SimAudioDevice builtInMicrophone(); // "MacBook Pro Microphone", built-in, input only
+    static SimAudioDevice builtInSpeakers(); // "MacBook Pro Speakers", built-in, output only
+    static SimAudioDevice usbMicrophone(); // "USB Microphone", USB, input only, 44.1 kHz
+    static SimAudioDevice wirelessMicRx(); // "Wireless Mic Rx", USB, input only
+    static SimAudioDevice studioDisplay(); // "Studio Display Microphone", USB, input only
+    static SimAudioDevice aggregateDevice(); // "Aggregate Device", aggregate, input and output
+    static SimAudioDevice meetingAudio(); // "Meeting Audio", virtual (not a loopback bridge)
+    static SimAudioDevice vendrelRemoteMic(); // "Vendrel Remote Mic", the virtual microphone
+    static SimAudioDevice blackHole2ch(); // "BlackHole 2ch", loopback
+    static SimAudioDevice blackHole16ch(); // "BlackHole 16ch", loopback
+};
+
+} // namespace tovaro

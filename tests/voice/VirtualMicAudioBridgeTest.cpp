@@ -1,0 +1,517 @@
+#include "voice/VirtualMicAudioBridge.h"
+
+#include "core/ManualMainQueue.h"
+#include "platform/sim/SimAudioSystem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+using namespace tovaro;
+using namespace tovaro::coreaudio;
+using testing::ElementsAre;
+using testing::FloatNear;
+
+namespace {
+
+std::vector<float> counting(float from, size_t count)
+{
+    std::vector<float> samples(count);
+    std::iota(samples.begin(), samples.end(), from);
+    return samples;
+}
+
+std::vector<float> slice(const std::vector<float>& samples, size_t from, size_t count)
+{
+    std::vector<float> part(count, 0.0f);
+    for (size_t i = 0; i < count && from + i < samples.size(); ++i) part[i] = samples[from + i];
+    return part;
+}
+
+std::vector<uint8_t> float64Bytes(double value)
+{
+    std::vector<uint8_t> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// A Mac with a microphone, speakers and a loopback device; audio moves only when pumped.
+class BridgeTest : public testing::Test {
+protected:
+    BridgeTest()
+    {
+        sim.setIoBufferFrames(64);
+        microphone = sim.addDevice(SimAudioDevice::builtInMicrophone());
+        speakers = sim.addDevice(SimAudioDevice::builtInSpeakers());
+    }
+
+    // Plays `seconds` more of audio; returns the loopback input from time 0.
+    std::vector<float> playFor(AudioObjectID device, double seconds, int channel = 0)
+    {
+        sim.pump(sim.now() + seconds);
+        return sim.loopbackInput(device, channel);
+    }
+
+    SimAudioSystem sim;
+    AudioObjectID microphone = 0;
+    AudioObjectID speakers = 0;
+};
+
+} // namespace
+
+// ---- Device choice
+
+TEST_F(BridgeTest, FindsNothingWithoutALoopbackDeviceThatHasAnOutputStream)
+{
+    SimAudioDevice inputOnly = SimAudioDevice::vendrelRemoteMic();
+    inputOnly.outputStreams = 0;
+    sim.addDevice(inputOnly);
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim), std::nullopt);
+
+    VirtualMicAudioBridge bridge(sim);
+    EXPECT_FALSE(bridge.start());
+    EXPECT_FALSE(bridge.isRunning());
+    EXPECT_EQ(sim.liveOutputUnits(), 0u);
+    EXPECT_TRUE(sim.outputUnitCalls().empty()) << "no unit is created without a device";
+}
+
+TEST_F(BridgeTest, HintOrderWinsOverDeviceOrder)
+{
+    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim),
+        (VirtualMicAudioBridge::LoopbackDevice{blackHole, "BlackHole 2ch", 48000}))
+        << "BlackHole serves when there is no virtual microphone";
+
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim),
+        (VirtualMicAudioBridge::LoopbackDevice{vendrel, "Vendrel Remote Mic", 48000}));
+
+    const std::vector<std::string> reversed{"", "blackhole", "VENDREL"};
+    EXPECT_EQ(VirtualMicAudioBridge::findLoopbackDevice(sim, reversed)->id, blackHole)
+        << "empty hints are skipped; names compare ignoring case";
+    EXPECT_EQ(VirtualMicAudioBridge::findLoopbackDevice(sim, std::vector<std::string>{""}), std::nullopt);
+}
+
+TEST_F(BridgeTest, SkipsDevicesWhoseNameOrStreamsCannotBeRead)
+{
+    const AudioObjectID unnamed = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const AudioObjectID noStreams = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const AudioObjectID usable = sim.addDevice(SimAudioDevice::blackHole16ch());
+    sim.failProperty(unnamed, kAudioObjectPropertyName);
+    sim.failProperty(noStreams, kAudioDevicePropertyStreams);
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->id, usable);
+
+    sim.failProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDevices);
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim), std::nullopt) << "no device list counts as empty";
+}
+
+TEST_F(BridgeTest, SampleRateFallsBackTo48000UnlessFinitePositiveAndAtMost32Bits)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    struct Case {
+        std::optional<double> nominal; // absent: unreadable
+        double expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const Case& c : std::vector<Case>{{44100, 44100}, {96000, 96000}, {0.5, 0.5}, {4294967295.0, 4294967295.0},
+             {4294967296.0, 48000}, {0, 48000}, {-44100, 48000}, {nan, 48000}, {infinity, 48000},
+             {std::nullopt, 48000}}) {
+        SCOPED_TRACE(c.nominal ? std::to_string(*c.nominal) : "unreadable");
+        sim.clearPropertyFaults();
+        if (c.nominal) {
+            sim.overrideProperty(vendrel, kAudioDevicePropertyNominalSampleRate, float64Bytes(*c.nominal));
+        } else {
+            sim.failProperty(vendrel, kAudioDevicePropertyNominalSampleRate);
+        }
+        EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->sampleRate, c.expected);
+    }
+    sim.clearPropertyFaults();
+    sim.overrideProperty(vendrel, kAudioDevicePropertyNominalSampleRate, {0, 0, 0x80, 0x3F});
+    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->sampleRate, 48000) << "a 4-byte value is no Float64";
+}
+
+// ---- Start and stop
+
+TEST_F(BridgeTest, StartOpensAHalOutputUnitOnTheLoopbackDevice)
+{
+    sim.addDevice(SimAudioDevice::blackHole2ch());
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    EXPECT_FALSE(bridge.isRunning());
+    EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
+
+    ASSERT_TRUE(bridge.start());
+    EXPECT_TRUE(bridge.isRunning());
+    EXPECT_EQ(bridge.targetDeviceName(), "Vendrel Remote Mic");
+    EXPECT_EQ(bridge.outputRate(), 48000);
+    EXPECT_THAT(sim.outputUnitCalls(),
+        ElementsAre("new", "enableIO(output,0,on)", "enableIO(input,1,off)",
+            "currentDevice(" + std::to_string(vendrel) + ")", "streamFormat(input,0,48000,2ch,float,non-interleaved)",
+            "renderCallback(input,0)", "initialize", "start"));
+    EXPECT_EQ(sim.runningOutputUnits(), 1u);
+}
+
+TEST_F(BridgeTest, SecondStartReturnsTrueWithoutASecondUnit)
+{
+    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    const size_t calls = sim.outputUnitCalls().size();
+    EXPECT_TRUE(bridge.start());
+    EXPECT_EQ(sim.outputUnitCalls().size(), calls);
+    EXPECT_EQ(sim.liveOutputUnits(), 1u);
+}
+
+TEST_F(BridgeTest, AnyFailingStepLeavesTheBridgeStoppedWithTheUnitDisposed)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const std::string device = "currentDevice(" + std::to_string(vendrel) + ")";
+    const std::string format = "streamFormat(input,0,48000,2ch,float,non-interleaved)";
+    struct Case {
+        SimAudioUnitCall call;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases{
+        {SimAudioUnitCall::enableIO, {"new", "enableIO(output,0,on) -> 'nope'", "dispose"}},
+        {SimAudioUnitCall::currentDevice,
+            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device + " -> 'nope'", "dispose"}},
+        {SimAudioUnitCall::streamFormat,
+            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format + " -> 'nope'", "dispose"}},
+        {SimAudioUnitCall::renderCallback,
+            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format,
+                "renderCallback(input,0) -> 'nope'", "dispose"}},
+        {SimAudioUnitCall::initialize,
+            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format, "renderCallback(input,0)",
+                "initialize -> 'nope'", "dispose"}},
+        {SimAudioUnitCall::start,
+            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format, "renderCallback(input,0)",
+                "initialize", "start -> 'nope'", "uninitialize", "dispose"}},
+    };
+    for (const Case& c : cases) {
+        SimAudioSystem machine;
+        machine.addDevice(SimAudioDevice::builtInMicrophone());
+        machine.addDevice(SimAudioDevice::builtInSpeakers());
+        machine.addDevice(SimAudioDevice::vendrelRemoteMic());
+        machine.failOutputUnitCall(c.call, kAudioHardwareIllegalOperationError);
+        VirtualMicAudioBridge bridge(machine);
+        SCOPED_TRACE(c.calls[c.calls.size() - 2]);
+        EXPECT_FALSE(bridge.start());
+        EXPECT_FALSE(bridge.isRunning());
+        EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
+        EXPECT_EQ(machine.liveOutputUnits(), 0u);
+        EXPECT_EQ(machine.outputUnitCalls(), c.calls);
+
+        machine.failOutputUnitCall(c.call, noErr);
+        EXPECT_TRUE(bridge.start()) << "a later start tries again";
+    }
+}
+
+TEST_F(BridgeTest, StartFailsWithoutTheHalOutputComponent)
+{
+    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    sim.setOutputUnitAvailable(false);
+    VirtualMicAudioBridge bridge(sim);
+    EXPECT_FALSE(bridge.start());
+    EXPECT_FALSE(bridge.isRunning());
+}
+
+TEST_F(BridgeTest, StopDisposesTheUnitAndResetsTheStreamButKeepsTheOutputRate)
+{
+    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
+    sim.setNominalSampleRate(blackHole, 44100);
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    EXPECT_EQ(bridge.outputRate(), 44100);
+    bridge.enqueueMono(counting(1, 100), 16000);
+    ASSERT_TRUE(bridge.inputRate().has_value());
+
+    const size_t before = sim.outputUnitCalls().size();
+    bridge.stop();
+    EXPECT_FALSE(bridge.isRunning());
+    EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
+    EXPECT_EQ(bridge.inputRate(), std::nullopt);
+    EXPECT_EQ(bridge.nextInputPosition(), 1.0);
+    EXPECT_EQ(bridge.previousSample(), std::nullopt);
+    EXPECT_EQ(bridge.outputRate(), 44100);
+    EXPECT_EQ(sim.liveOutputUnits(), 0u);
+    EXPECT_EQ(std::vector<std::string>(sim.outputUnitCalls().begin() + long(before), sim.outputUnitCalls().end()),
+        (std::vector<std::string>{"stop", "uninitialize", "dispose"}));
+
+    bridge.stop(); // stopping a stopped bridge is harmless
+    EXPECT_EQ(sim.outputUnitCalls().size(), before + 3);
+}
+
+TEST_F(BridgeTest, NothingQueuedBeforeAStopPlaysAfterARestart)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    bridge.enqueueMono(counting(1, 640), 48000);
+    bridge.stop(); // before any of it played
+    bridge.enqueueMono(counting(1000, 64), 48000);
+
+    ASSERT_TRUE(bridge.start());
+    EXPECT_EQ(sim.liveOutputUnits(), 1u);
+    bridge.enqueueMono(counting(5000, 64), 48000);
+    const std::vector<float> heard = playFor(vendrel, 0.01);
+    EXPECT_EQ(slice(heard, 0, 64), counting(5000, 64));
+    EXPECT_EQ(slice(heard, 64, 64), std::vector<float>(64, 0.0f));
+}
+
+TEST_F(BridgeTest, DestroyingARunningBridgeStopsItsUnit)
+{
+    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    {
+        VirtualMicAudioBridge bridge(sim);
+        ASSERT_TRUE(bridge.start());
+    }
+    EXPECT_EQ(sim.liveOutputUnits(), 0u);
+    EXPECT_EQ(sim.outputUnitCalls().back(), "dispose");
+}
+
+// ---- Playing audio
+
+TEST_F(BridgeTest, QueuedAudioIsHeardOnBothChannelsOfTheLoopbackInputThenSilence)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    bridge.enqueueMono(counting(1, 100), 48000);
+    bridge.enqueueMono(counting(101, 60), 48000);
+
+    sim.pump(0.01);
+    const std::vector<float> left = sim.loopbackInput(vendrel, 0);
+    const std::vector<float> right = sim.loopbackInput(vendrel, 1);
+    ASSERT_EQ(left.size(), 448u) << "seven 64-frame buffers are due by 10 ms";
+    EXPECT_EQ(slice(left, 0, 160), counting(1, 160));
+    EXPECT_EQ(slice(left, 160, 288), std::vector<float>(288, 0.0f)) << "the dry ring plays zeros";
+    EXPECT_EQ(right, left);
+    EXPECT_EQ(sim.playedOutput(microphone), std::vector<float>{}) << "nothing reaches other devices";
+}
+
+TEST_F(BridgeTest, EnqueueIsDroppedWhileStoppedOrWithAnUnusableBlock)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    bridge.enqueueMono(counting(1, 64), 48000);
+    EXPECT_EQ(bridge.inputRate(), std::nullopt);
+
+    ASSERT_TRUE(bridge.start());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double rate : {0.0, -16000.0, nan, std::numeric_limits<double>::infinity()}) {
+        bridge.enqueueMono(counting(1, 64), rate);
+    }
+    bridge.enqueueMono({}, 16000);
+    EXPECT_EQ(bridge.inputRate(), std::nullopt);
+    const std::vector<float> heard = playFor(vendrel, 0.01);
+    EXPECT_EQ(heard, std::vector<float>(heard.size(), 0.0f));
+}
+
+TEST_F(BridgeTest, OverflowKeepsTheNewestSecond)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    for (int block = 0; block < 100; ++block) bridge.enqueueMono(counting(float(block * 1000 + 1), 1000), 48000);
+
+    const std::vector<float> heard = playFor(vendrel, 1.01);
+    EXPECT_EQ(slice(heard, 0, 48000), counting(52001, 48000)) << "two seconds queued, the newest one kept";
+    EXPECT_EQ(slice(heard, 48000, 64), std::vector<float>(64, 0.0f));
+}
+
+TEST_F(BridgeTest, RatesWithinOneHertzOfTheDeviceAreNotResampled)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    bridge.enqueueMono(counting(1, 50), 48000.5);
+    bridge.enqueueMono(counting(51, 50), 47999.2);
+    EXPECT_EQ(bridge.previousSample(), 100.0f);
+    EXPECT_EQ(bridge.nextInputPosition(), 1.0);
+    EXPECT_EQ(slice(playFor(vendrel, 0.01), 0, 100), counting(1, 100));
+}
+
+TEST_F(BridgeTest, SixteenKilohertzTwoSampleBlockBecomesFourInterpolatedSamples)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    bridge.enqueueMono(std::vector<float>{0.0f, 1.0f}, 16000);
+
+    EXPECT_NEAR(bridge.nextInputPosition(), 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(bridge.previousSample(), 1.0f);
+    EXPECT_EQ(bridge.inputRate(), 16000);
+    const std::vector<float> heard = playFor(vendrel, 0.01);
+    EXPECT_THAT(slice(heard, 0, 5),
+        ElementsAre(0.0f, FloatNear(1.0f / 3, 1e-6f), FloatNear(2.0f / 3, 1e-6f), FloatNear(1.0f, 1e-6f), 0.0f));
+}
+
+TEST_F(BridgeTest, InterpolationContinuesSmoothlyAcrossBlocks)
+{
+    // A ramp cut into uneven blocks must come out as one ramp: the carried position and the
+    // previous block's last sample join them without a seam.
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    float next = 0;
+    for (size_t length : {7, 1, 33, 2, 120, 5}) {
+        bridge.enqueueMono(counting(next, length), 16000);
+        next += float(length);
+    }
+    const std::vector<float> heard = playFor(vendrel, 0.02);
+    // 168 input samples: outputs at positions 1, 4/3, ... up to 168, i.e. values 0, 1/3, ... 167.
+    const size_t outputs = 3 * 167 + 1;
+    for (size_t k = 0; k < outputs; ++k) ASSERT_NEAR(heard[k], float(k) / 3.0f, 1e-3f) << "output " << k;
+    EXPECT_EQ(heard[outputs], 0.0f);
+}
+
+TEST_F(BridgeTest, EightKilohertzYieldsSixOutputsPerSampleAndReproducesTheFirstSample)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    std::vector<float> block(80);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f + 0.5f * std::sin(float(i) * 0.3f);
+    bridge.enqueueMono(block, 8000);
+    // Positions 1, 7/6, ... up to 80; the one at 80 may come out of the sum of steps a hair past
+    // the block's end, and is then the first output of the next block.
+    const double carried = bridge.nextInputPosition();
+    const size_t expected = carried < 1e-9 ? 474 : 475;
+
+    const std::vector<float> heard = playFor(vendrel, 0.02);
+    EXPECT_EQ(heard[0], block[0]) << "the first sample after a reset is reproduced exactly";
+    for (size_t k = 0; 6 * k < expected; ++k) ASSERT_NEAR(heard[6 * k], block[k], 1e-6f) << k;
+    EXPECT_NE(heard[expected - 1], 0.0f);
+    EXPECT_EQ(slice(heard, expected, 64), std::vector<float>(64, 0.0f));
+}
+
+TEST_F(BridgeTest, ChangingTheInputRateResetsPositionAndForgetsThePreviousSample)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    bridge.enqueueMono(std::vector<float>{0.0f, 1.0f}, 16000);
+    ASSERT_NEAR(bridge.nextInputPosition(), 1.0 / 3.0, 1e-9);
+    ASSERT_EQ(bridge.previousSample(), 1.0f);
+
+    bridge.enqueueMono(std::vector<float>{5.0f, 5.0f}, 8000);
+    EXPECT_EQ(bridge.inputRate(), 8000);
+    EXPECT_EQ(bridge.previousSample(), 5.0f);
+    // Restarted at 1.0: outputs at 1, 7/6, ... (2 itself may be carried, see above).
+    EXPECT_LT(bridge.nextInputPosition(), 1.0 / 6.0 + 1e-9);
+    const std::vector<float> heard = playFor(vendrel, 0.01);
+    // Kept position 1/3 and sample 1.0 would have started between 1.0 and 5.0.
+    EXPECT_THAT(slice(heard, 4, 6), ElementsAre(5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(slice(heard, 11, 8), std::vector<float>(8, 0.0f));
+}
+
+TEST_F(BridgeTest, ABlockTooLongForOneSecondKeepsOnlyItsLastSecondOfOutput)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    // 20000 samples at 16 kHz would give 60000 outputs; the limit is 48000.
+    bridge.enqueueMono(counting(0, 20000), 16000);
+    const double position = bridge.nextInputPosition();
+    EXPECT_GT(position, 0.0);
+    EXPECT_LE(position, 1.0 / 3.0 + 1e-9);
+
+    const std::vector<float> heard = playFor(vendrel, 1.01);
+    // The ramp's value at position p is p - 1; the last output lies within one step of the end.
+    const float last = heard[47999];
+    EXPECT_GE(last, 19999.0f - 1.0f / 3.0f - 0.01f);
+    EXPECT_LE(last, 19999.0f);
+    EXPECT_NEAR(heard[0], last - 47999.0f / 3.0f, 0.01f) << "the kept outputs stay on the one grid";
+    for (size_t k = 1; k < 48000; ++k) ASSERT_NEAR(heard[k] - heard[k - 1], 1.0f / 3.0f, 2e-3f) << k;
+    EXPECT_EQ(heard[48000], 0.0f) << "no more than 48000 outputs";
+}
+
+TEST_F(BridgeTest, ResamplesToTheDeviceRateAndBuffersAtLeastASecond)
+{
+    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
+    sim.setNominalSampleRate(blackHole, 44100);
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    EXPECT_EQ(sim.outputUnitCalls()[4], "streamFormat(input,0,44100,2ch,float,non-interleaved)");
+
+    bridge.enqueueMono(std::vector<float>(16000, 0.5f), 16000);
+    sim.pump(1.1);
+    const std::vector<float> heard = sim.loopbackInput(blackHole);
+    const auto produced = size_t(std::count(heard.begin(), heard.end(), 0.5f));
+    EXPECT_EQ(produced, 44098u) << "one second in, about one second out, all of it kept";
+}
+
+TEST_F(BridgeTest, PlaysInVirtualTimeOnTheMainQueue)
+{
+    ManualMainQueue queue;
+    SimAudioSystem machine(&queue);
+    machine.addDevice(SimAudioDevice::builtInMicrophone());
+    const AudioObjectID vendrel = machine.addDevice(SimAudioDevice::vendrelRemoteMic());
+    queue.advance(1.0);
+
+    VirtualMicAudioBridge bridge(machine);
+    ASSERT_TRUE(bridge.start());
+    // The remote's notifications: 20 ms of 16 kHz audio every 20 ms, the first two at once so
+    // that the ring is one packet ahead of the device.
+    std::vector<float> sent;
+    for (int packet = 0; packet < 10; ++packet) {
+        std::vector<float> block(320);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = float((packet * 320 + int(i)) % 97) / 97.0f + 0.01f;
+        sent.insert(sent.end(), block.begin(), block.end());
+        bridge.enqueueMono(block, 16000);
+        if (packet > 0) queue.advance(0.02);
+    }
+    queue.advance(0.12);
+    bridge.stop();
+
+    const std::vector<float> heard = machine.loopbackInput(vendrel);
+    const auto start = size_t(48000); // the bridge started one second in
+    EXPECT_EQ(slice(heard, 0, start), std::vector<float>(start, 0.0f));
+    EXPECT_EQ(heard[start], sent[0]);
+    // Every third output lands exactly on an input sample.
+    for (size_t k = 0; k < sent.size(); ++k) ASSERT_NEAR(heard[start + 3 * k], sent[k], 1e-6f) << k;
+    const size_t end = start + 3 * (sent.size() - 1) + 1;
+    EXPECT_EQ(slice(heard, end, heard.size() - end), std::vector<float>(heard.size() - end, 0.0f));
+    EXPECT_NEAR(double(heard.size()) / 48000, 1.3, 0.011) << "rendering stopped with the bridge";
+}
+
+// ---- The render callback on its own
+
+TEST(VirtualMicAudioBridgeRender, IgnoresMissingBuffersAndNeverWritesPastOne)
+{
+    AudioRingBuffer ring(1024);
+    ring.write(counting(1, 600));
+    const auto render = [&](AudioBufferList* list, uint32_t frames) {
+        return VirtualMicAudioBridge::render(&ring, nullptr, nullptr, 0, frames, list);
+    };
+    EXPECT_EQ(render(nullptr, 64), noErr);
+    AudioBufferList empty{0, nullptr};
+    EXPECT_EQ(render(&empty, 64), noErr);
+    AudioBuffer noData{1, 256, nullptr};
+    AudioBufferList withoutData{1, &noData};
+    EXPECT_EQ(render(&withoutData, 64), noErr);
+    std::vector<float> left(64, -1.0f);
+    AudioBuffer single{1, 256, left.data()};
+    AudioBufferList mono{1, &single};
+    EXPECT_EQ(render(&mono, 0), noErr);
+    EXPECT_EQ(ring.count(), 600) << "nothing was read so far";
+
+    EXPECT_EQ(render(&mono, 64), noErr);
+    EXPECT_EQ(left, counting(1, 64)) << "one buffer: the left channel alone";
+
+    // A right buffer smaller than the frame count bounds what is read into both.
+    std::vector<float> wideLeft(32, -1.0f), narrowRight(16 + 4, -1.0f);
+    AudioBuffer pair[2] = {{1, 32 * sizeof(float), wideLeft.data()}, {1, 16 * sizeof(float), narrowRight.data()}};
+    AudioBufferList stereo{2, pair};
+    EXPECT_EQ(render(&stereo, 32), noErr);
+    EXPECT_EQ(slice(wideLeft, 0, 16), counting(65, 16));
+    EXPECT_EQ(slice(wideLeft, 16, 16), std::vector<float>(16, 0.0f));
+    EXPECT_EQ(slice(narrowRight, 0, 16), counting(65, 16));
+    EXPECT_EQ(slice(narrowRight, 16, 4), std::vector<float>(4, -1.0f)) << "nothing past the right buffer";
+}
