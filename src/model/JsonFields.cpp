@@ -1,5 +1,6 @@
 #include "model/JsonFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -126,9 +127,13 @@ bool readFloat(const json& object, const char* key, std::optional<float>& out, s
     if (!value) return true;
     if (!value->is_number()) return fail(error, typeError(key, "a number", *value));
     double d = value->get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    // Numbers up to half a unit beyond the largest float still round to it ("3.4028235e+38" is
+    // how the largest float is written); 2^128 - 2^103 and above would round to infinity.
+    constexpr double maxFloat = std::numeric_limits<float>::max();
+    const double limit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    if (!std::isfinite(d) || std::fabs(d) >= limit)
         return fail(error, std::string(key) + ": the number does not fit a 32-bit float");
-    out = static_cast<float>(d);
+    out = static_cast<float>(std::clamp(d, -maxFloat, maxFloat));
     return true;
 }
 

@@ -1,0 +1,340 @@
+#include "model/ConfigStore.h"
+
+#include "core/Files.h"
+#include "model/RemoteButtonCatalog.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <set>
+
+using namespace tovaro;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string defaultFileText = AppConfig::defaultConfig().encode();
+
+std::string read(const fs::path& path)
+{
+    return files::read(path).value_or("<unreadable>");
+}
+
+// Every entry of the folder, by name.
+std::set<std::string> entries(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The copies of broken files kept beside `file`.
+std::vector<fs::path> brokenCopies(const fs::path& file)
+{
+    std::vector<fs::path> copies;
+    std::string prefix = file.filename().string() + ".broken-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path());
+    return copies;
+}
+
+const char* customBindings = R"({"bindings":[{"code":"0x0042","label":"Up","symbol":"chevron.up.circle",)"
+                             R"("press":{"kind":"keyCombo","keyCode":126}}]})";
+
+} // namespace
+
+TEST(ConfigStore, FirstStartWritesTheDefaults)
+{
+    test::TempDir dir;
+    fs::path file = dir / "a" / "b" / "mappings.json"; // folders do not exist yet
+    ConfigStore store(file);
+    EXPECT_EQ(store.fileURL(), file);
+    EXPECT_EQ(store.load(), AppConfig::defaultConfig());
+    EXPECT_EQ(read(file), defaultFileText);
+    auto onDisk = AppConfig::decode(read(file));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->bindings.size(), 15u);
+    EXPECT_TRUE(brokenCopies(file).empty());
+}
+
+TEST(ConfigStore, AFileWithOnlyBindingsLoadsWithDefaultsAndIsLeftAsItIs)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ASSERT_TRUE(files::writeAtomically(file, customBindings));
+    AppConfig config = ConfigStore(file).load();
+    AppConfig expected;
+    expected.bindings
+        = {{"0x0042", "Up", "chevron.up.circle", MappedAction{.kind = ActionKind::keyCombo, .keyCode = 126}}};
+    EXPECT_EQ(config, expected);
+    EXPECT_EQ(read(file), customBindings);
+}
+
+TEST(ConfigStore, FileOfThePlatformEncoderLoadsUnchanged)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    std::string original = read(test::sourceDir() / "tests/model/fixtures/mappings-platform.json");
+    ASSERT_TRUE(files::writeAtomically(file, original));
+    AppConfig config = ConfigStore(file).load();
+    EXPECT_EQ(config.bindings.size(), 4u);
+    EXPECT_EQ(config.longPressMs, 700);
+    EXPECT_EQ(read(file), original);
+}
+
+TEST(ConfigStore, AFileThatDoesNotDecodeIsKeptAsACopyAndReplacedByTheDefaults)
+{
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"empty bindings", R"({"bindings":[],"enabled":false})"},
+        {"unknown kind", R"({"bindings":[{"code":"voice","label":"v","symbol":"s","press":{"kind":"warp"}}]})"},
+        {"no bindings", R"({"enabled":false})"},
+        {"malformed JSON", R"({"bindings":[{"code":"voice",)"},
+        {"wrong type", std::string(customBindings).insert(1, "\"longPressMs\":\"slow\",")},
+        {"not an object", "[1,2,3]"},
+        {"not UTF-8", "{\"bindings\":[{\"code\":\"\xff\"}]}"},
+    };
+    for (const auto& [name, content] : cases) {
+        test::TempDir dir;
+        fs::path file = dir / "mappings.json";
+        ASSERT_TRUE(files::writeAtomically(file, content));
+        ConfigStore store(file);
+        std::vector<fs::path> reported;
+        store.onBrokenFileKept = [&](const fs::path& copy) { reported.push_back(copy); };
+
+        EXPECT_EQ(store.load(), AppConfig::defaultConfig()) << name;
+        EXPECT_EQ(read(file), defaultFileText) << name;
+        auto copies = brokenCopies(file);
+        ASSERT_EQ(copies.size(), 1u) << name;
+        EXPECT_EQ(read(copies[0]), content) << name;
+        EXPECT_EQ(reported, copies) << name;
+        // "mappings.json.broken-YYYYMMDDTHHMMSSZ"
+        EXPECT_EQ(copies[0].filename().string().size(), std::string("mappings.json.broken-").size() + 16) << name;
+        EXPECT_EQ(copies[0].filename().string().back(), 'Z') << name;
+    }
+}
+
+TEST(ConfigStore, AnEmptyFileIsReplacedWithoutACopy)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ASSERT_TRUE(files::writeAtomically(file, ""));
+    ConfigStore store(file);
+    bool reported = false;
+    store.onBrokenFileKept = [&](const fs::path&) { reported = true; };
+    EXPECT_EQ(store.load(), AppConfig::defaultConfig());
+    EXPECT_EQ(read(file), defaultFileText);
+    EXPECT_TRUE(brokenCopies(file).empty());
+    EXPECT_FALSE(reported);
+}
+
+TEST(ConfigStore, SuccessiveBrokenFilesEachKeepTheirCopy)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ConfigStore store(file);
+    for (const char* content : {"broken one", "broken two", "broken three"}) {
+        ASSERT_TRUE(files::writeAtomically(file, content));
+        store.load();
+    }
+    std::set<std::string> kept;
+    for (const fs::path& copy : brokenCopies(file)) kept.insert(read(copy));
+    EXPECT_EQ(kept, (std::set<std::string>{"broken one", "broken two", "broken three"}));
+}
+
+TEST(ConfigStore, KeepBrokenCopyNeverReplacesAnExistingFile)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    const char* stamp = "20240102T030405Z";
+    EXPECT_EQ(ConfigStore::keepBrokenCopy(file, "first", stamp), dir / "mappings.json.broken-20240102T030405Z");
+    EXPECT_EQ(ConfigStore::keepBrokenCopy(file, "second", stamp), dir / "mappings.json.broken-20240102T030405Z-1");
+    fs::create_directory(dir / "mappings.json.broken-20240102T030405Z-2"); // a name taken by a folder
+    EXPECT_EQ(ConfigStore::keepBrokenCopy(file, "third", stamp), dir / "mappings.json.broken-20240102T030405Z-3");
+    EXPECT_EQ(read(dir / "mappings.json.broken-20240102T030405Z"), "first");
+    EXPECT_EQ(read(dir / "mappings.json.broken-20240102T030405Z-1"), "second");
+    EXPECT_EQ(read(dir / "mappings.json.broken-20240102T030405Z-3"), "third");
+    EXPECT_EQ(ConfigStore::keepBrokenCopy(dir / "missing-folder" / "m.json", "x", stamp), std::nullopt);
+}
+
+TEST(ConfigStore, TheCopyIsNamedWithTheTimestamp)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ASSERT_TRUE(files::writeAtomically(file, "{oops"));
+    ConfigStore store(file);
+    store.fileTimestamp = [] { return std::string("20250607T080910Z"); };
+    store.load();
+    EXPECT_EQ(read(dir / "mappings.json.broken-20250607T080910Z"), "{oops");
+    ASSERT_TRUE(files::writeAtomically(file, "{oops again"));
+    store.load();
+    EXPECT_EQ(read(dir / "mappings.json.broken-20250607T080910Z-1"), "{oops again");
+}
+
+TEST(ConfigStore, WithoutACopyTheBrokenFileIsNotOverwritten)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ASSERT_TRUE(files::writeAtomically(file, "{\"bindings\":[]}"));
+    ConfigStore store(file);
+    store.fileTimestamp = [] { return std::string("missing-folder/x"); }; // the copy cannot be created
+    bool reported = false;
+    store.onBrokenFileKept = [&](const fs::path&) { reported = true; };
+    EXPECT_EQ(store.load(), AppConfig::defaultConfig());
+    EXPECT_EQ(read(file), "{\"bindings\":[]}");
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"mappings.json"}));
+}
+
+TEST(ConfigStore, AnUnreadableFileYieldsTheDefaultsWithoutWriting)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    fs::create_directory(file); // reading a folder fails, but not with "no such file"
+    EXPECT_EQ(ConfigStore(file).load(), AppConfig::defaultConfig());
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"mappings.json"}));
+}
+
+TEST(ConfigStore, SaveWritesEveryKeyAndLoadReturnsTheSameConfiguration)
+{
+    test::TempDir dir;
+    fs::path file = dir / "new" / "mappings.json";
+    ConfigStore store(file);
+    AppConfig config = AppConfig::defaultConfig();
+    config.bindings = RemoteButtonCatalog::batchProfile("voxley-ptt")->makeBindings();
+    config.micGain = 0.7f;
+    config.enabled = false;
+    config.fallbackInputDeviceName = "外置麦克风 / USB";
+    store.save(config);
+    EXPECT_EQ(store.load(), config);
+    EXPECT_EQ(read(file), config.encode());
+    EXPECT_EQ(nlohmann::json::parse(read(file)).size(), 11u);
+    EXPECT_EQ(entries(file.parent_path()), (std::set<std::string>{"mappings.json"})); // no temporary left
+}
+
+TEST(ConfigStore, OptionalKeysStayOutAndMissingRepeatableIsWrittenFalse)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    ASSERT_TRUE(files::writeAtomically(file,
+        R"({"bindings":[{"code":"0x0041","label":"OK","symbol":"s","press":{"kind":"keyCombo","keyCode":36}}]})"));
+    ConfigStore store(file);
+    AppConfig config = store.load();
+    ASSERT_EQ(config.bindings.size(), 1u);
+    EXPECT_FALSE(config.bindings[0].press.repeatable);
+    EXPECT_FALSE(config.bindings[0].longPress);
+    store.save(config);
+    auto binding = nlohmann::json::parse(read(file))["bindings"][0];
+    EXPECT_FALSE(binding.contains("longPress"));
+    EXPECT_EQ(binding["press"], nlohmann::json::parse(R"({"kind":"keyCombo","keyCode":36,"repeatable":false})"));
+}
+
+TEST(ConfigStore, LoadedBindingsAreNeitherMergedNorReordered)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    AppConfig config = AppConfig::defaultConfig();
+    std::swap(config.bindings[0], config.bindings[14]);
+    config.bindings.erase(config.bindings.begin() + 3, config.bindings.begin() + 10);
+    config.bindings.push_back({"0x00CD", "自定义按键 (0x00CD)", "questionmark.circle", MappedAction::none()});
+    config.version = 3;
+    ConfigStore store(file);
+    store.save(config);
+    EXPECT_EQ(store.load(), config);
+}
+
+TEST(ConfigStoreLocation, MacOSFolders)
+{
+    auto location = ConfigStore::macOSLocation("/Users/ana");
+    EXPECT_EQ(location.file, fs::path("/Users/ana/Library/Application Support/Tovaro/mappings.json"));
+    EXPECT_EQ(location.legacyFile, fs::path("/Users/ana/Library/Application Support/TovaroBar/mappings.json"));
+}
+
+TEST(ConfigStoreLocation, XDGConfigHomeOrDotConfig)
+{
+    struct Case {
+        std::optional<std::string_view> xdg;
+        const char* base;
+    };
+    const std::vector<Case> cases{
+        {"/cfg", "/cfg"}, {"/cfg/", "/cfg"}, {std::nullopt, "/home/ana/.config"}, {"", "/home/ana/.config"},
+        {"relative/cfg", "/home/ana/.config"}, // relative paths are invalid there
+    };
+    for (const Case& c : cases) {
+        auto location = ConfigStore::xdgLocation("/home/ana", c.xdg);
+        EXPECT_EQ(location.file.lexically_normal(), fs::path(c.base) / "Tovaro" / "mappings.json");
+        EXPECT_EQ(location.legacyFile.lexically_normal(), fs::path(c.base) / "TovaroBar" / "mappings.json");
+    }
+}
+
+#ifndef __APPLE__
+TEST(ConfigStoreLocation, StandardLocationFollowsTheEnvironment)
+{
+    test::TempDir home;
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home.path().string());
+    environment.set("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(ConfigStore::standardLocation().file, home / ".config" / "Tovaro" / "mappings.json");
+    environment.set("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(ConfigStore::standardLocation().file, home / ".config" / "Tovaro" / "mappings.json");
+    environment.set("XDG_CONFIG_HOME", (home / "xdg").string());
+    EXPECT_EQ(ConfigStore::standardLocation().file, home / "xdg" / "Tovaro" / "mappings.json");
+
+    ConfigStore store; // prepares the folder
+    EXPECT_EQ(store.fileURL(), home / "xdg" / "Tovaro" / "mappings.json");
+    EXPECT_TRUE(fs::is_directory(home / "xdg" / "Tovaro"));
+    EXPECT_EQ(store.load(), AppConfig::defaultConfig());
+    EXPECT_EQ(read(store.fileURL()), defaultFileText);
+}
+#endif
+
+TEST(ConfigStoreLocation, TheOldFileIsCopiedOnceWhenTheNewOneIsMissing)
+{
+    test::TempDir home;
+    auto location = ConfigStore::xdgLocation(home.path(), std::nullopt);
+    ASSERT_TRUE(files::createDirectories(location.legacyFile.parent_path()));
+    ASSERT_TRUE(files::writeAtomically(location.legacyFile, customBindings));
+
+    ConfigStore::prepare(location);
+    EXPECT_EQ(read(location.file), customBindings);
+    EXPECT_EQ(read(location.legacyFile), customBindings); // the old file stays
+    AppConfig config = ConfigStore(location.file).load();
+    ASSERT_EQ(config.bindings.size(), 1u);
+    EXPECT_EQ(config.bindings[0].label, "Up");
+
+    // Once the new file exists, the old one is never copied again.
+    ConfigStore(location.file).save(AppConfig::defaultConfig());
+    ConfigStore::prepare(location);
+    EXPECT_EQ(read(location.file), defaultFileText);
+}
+
+TEST(ConfigStoreLocation, WithoutAnyFileTheFolderIsCreatedAndNothingCopied)
+{
+    test::TempDir home;
+    auto location = ConfigStore::macOSLocation(home.path());
+    ConfigStore::prepare(location);
+    EXPECT_TRUE(fs::is_directory(location.file.parent_path()));
+    EXPECT_FALSE(fs::exists(location.file));
+    EXPECT_FALSE(fs::exists(location.legacyFile));
+}
+
+#ifndef __APPLE__
+TEST(ConfigStoreLocation, FirstStartWithOnlyTheOldFileLoadsItsBindings)
+{
+    test::TempDir home;
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home.path().string());
+    environment.set("XDG_CONFIG_HOME", std::nullopt);
+    fs::path old = home / ".config" / "TovaroBar" / "mappings.json";
+    ASSERT_TRUE(files::createDirectories(old.parent_path()));
+    ASSERT_TRUE(files::writeAtomically(old, customBindings));
+
+    AppConfig config = ConfigStore().load();
+    ASSERT_EQ(config.bindings.size(), 1u);
+    EXPECT_EQ(config.bindings[0].code, "0x0042");
+    EXPECT_EQ(read(home / ".config" / "Tovaro" / "mappings.json"), customBindings);
+}
+#endif
