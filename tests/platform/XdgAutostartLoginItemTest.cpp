@@ -1,11 +1,12 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include "core/Files.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 
 using namespace tovaro;
 
@@ -70,16 +71,13 @@ TEST(XdgAutostartLoginItem, FailuresComeBackWithADescription)
 
 TEST(XdgAutostartLoginItem, DefaultFolderFollowsXdgConfigHome)
 {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    std::string previous = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", "/tmp/cfg");
     EXPECT_EQ(XdgAutostartLoginItem::defaultAutostartFolder(), std::filesystem::path("/tmp/cfg/autostart"));
-    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1); // not absolute: ignored
+    environment.set("XDG_CONFIG_HOME", "relative/cfg"); // not absolute: ignored
     EXPECT_EQ(XdgAutostartLoginItem::defaultAutostartFolder(), files::homeDirectory() / ".config" / "autostart");
-    if (saved)
-        ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    environment.set("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(XdgAutostartLoginItem::defaultAutostartFolder(), files::homeDirectory() / ".config" / "autostart");
 }
 
 TEST(XdgAutostartLoginItem, CurrentExecutableIsThisTestProgram)
