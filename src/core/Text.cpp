@@ -186,4 +186,58 @@ std::string fromUTF16(std::u16string_view s)
     return out;
 }
 
+CodePoint codePointAt(std::string_view s, size_t index)
+{
+    Decoded d = decodeAt(s, index);
+    return {d.codePoint, d.length, d.valid};
+}
+
+CodePoint codePointBefore(std::string_view s, size_t end)
+{
+    // A UTF-8 sequence is at most four bytes: find the lead byte among the last four.
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    Decoded d = decodeAt(s, start);
+    if (d.valid && start + d.length == end) return {d.codePoint, d.length, true};
+    return {0xFFFD, 1, false};
+}
+
+bool isLetter(char32_t c)
+{
+    if (c > 0x10FFFF) return false;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDecimalDigit(char32_t c)
+{
+    if (c > 0x10FFFF) return false;
+    return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_ND;
+}
+
+std::string upperCased(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t index = 0;
+    while (index < s.size()) {
+        Decoded d = decodeAt(s, index);
+        if (!d.valid) {
+            out.push_back(s[index]);
+        } else {
+            appendUTF8(out, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(d.codePoint))));
+        }
+        index += d.length;
+    }
+    return out;
+}
+
 } // namespace tovaro::text

@@ -30,4 +30,20 @@ std::string fromUTF16(std::u16string_view s);
 // Appends the UTF-8 encoding of a code point.
 void appendUTF8(std::string& out, char32_t c);
 
+// Code-point level access for scanners that walk a UTF-8 string themselves.
+struct CodePoint {
+    char32_t value; // U+FFFD when the bytes are not valid UTF-8
+    size_t length; // bytes taken, at least 1 (an invalid byte is taken alone)
+    bool valid;
+};
+// The code point that starts at byte `index` (index < s.size()).
+CodePoint codePointAt(std::string_view s, size_t index);
+// The code point that ends right before byte `end` (0 < end <= s.size()); a stray continuation
+// byte or a broken sequence comes back as one invalid byte.
+CodePoint codePointBefore(std::string_view s, size_t end);
+bool isLetter(char32_t c); // general category L*
+bool isDecimalDigit(char32_t c); // general category Nd
+// Upper case by the simple one-to-one Unicode mappings; invalid bytes are kept.
+std::string upperCased(std::string_view s);
+
 } // namespace tovaro::text

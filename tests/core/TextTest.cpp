@@ -56,3 +56,53 @@ TEST(Text, UTF16RoundTrip)
     EXPECT_EQ(u.size(), 4u);
     EXPECT_EQ(fromUTF16(u), s);
 }
+
+TEST(Text, WalksCodePointsForwardAndBackward)
+{
+    std::string s = "a\u00E9\u4E2D\U0001F600";
+    CodePoint c = codePointAt(s, 1);
+    EXPECT_EQ(c.value, U'\u00E9');
+    EXPECT_EQ(c.length, 2u);
+    EXPECT_TRUE(c.valid);
+    EXPECT_EQ(codePointAt(s, 3).value, U'\u4E2D');
+    EXPECT_EQ(codePointAt(s, 6).value, U'\U0001F600');
+    EXPECT_EQ(codePointAt(s, 6).length, 4u);
+
+    EXPECT_EQ(codePointBefore(s, s.size()).value, U'\U0001F600');
+    EXPECT_EQ(codePointBefore(s, s.size()).length, 4u);
+    EXPECT_EQ(codePointBefore(s, 6).value, U'\u4E2D');
+    EXPECT_EQ(codePointBefore(s, 3).value, U'\u00E9');
+    EXPECT_EQ(codePointBefore(s, 1).value, U'a');
+
+    // Broken sequences come back one invalid byte at a time.
+    std::string broken = "x\xE4\xB8";
+    EXPECT_FALSE(codePointAt(broken, 1).valid);
+    EXPECT_EQ(codePointAt(broken, 1).length, 1u);
+    EXPECT_FALSE(codePointBefore(broken, 3).valid);
+    EXPECT_EQ(codePointBefore(broken, 3).length, 1u);
+    std::string strays = "\x80\x80\x80\x80\x80";
+    EXPECT_FALSE(codePointBefore(strays, 5).valid);
+    EXPECT_FALSE(codePointBefore(std::string("\xFF"), 1).valid);
+}
+
+TEST(Text, ClassifiesLettersAndDigits)
+{
+    for (char32_t c : {U'a', U'Z', U'\u00E9', U'\u4E2D', U'\u02B0', U'\u05D0'}) EXPECT_TRUE(isLetter(c)) << uint32_t(c);
+    for (char32_t c : {U'1', U'_', U' ', U'\u0301', U'\u2160', U'-', char32_t(0x110000)})
+        EXPECT_FALSE(isLetter(c)) << uint32_t(c);
+    for (char32_t c : {U'0', U'9', U'\u0663', U'\uFF11'}) EXPECT_TRUE(isDecimalDigit(c)) << uint32_t(c);
+    for (char32_t c : {U'a', U'\u00B2', U'\u2160', U'\u4E00', char32_t(0x110000)})
+        EXPECT_FALSE(isDecimalDigit(c)) << uint32_t(c);
+}
+
+TEST(Text, UpperCasesBySimpleMappings)
+{
+    EXPECT_EQ(upperCased("0a1b-cdef"), "0A1B-CDEF");
+    EXPECT_EQ(upperCased("\u00E9t\u00E9"), "\u00C9T\u00C9");
+    EXPECT_EQ(upperCased("\u4E2D1"), "\u4E2D1");
+    EXPECT_EQ(upperCased("a\xFF"
+                         "b"),
+        "A\xFF"
+        "B");
+    EXPECT_EQ(upperCased(""), "");
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace tovaro {
+
+// The sections of the settings page. The raw value is also the id.
+enum class RemoteSettingsSection { audio, controls, permissions, general };
+
+inline constexpr std::array<RemoteSettingsSection, 4> allRemoteSettingsSections{RemoteSettingsSection::audio,
+    RemoteSettingsSection::controls, RemoteSettingsSection::permissions, RemoteSettingsSection::general};
+
+std::string_view rawValue(RemoteSettingsSection section);
+std::optional<RemoteSettingsSection> remoteSettingsSectionFromRawValue(std::string_view raw);
+std::string_view title(RemoteSettingsSection section);
+// A system symbol name.
+std::string_view symbol(RemoteSettingsSection section);
+// Search words of the section, separated by single blanks.
+std::string_view keywords(RemoteSettingsSection section);
+
+} // namespace tovaro
