@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  ccache                              # compiler cache: CI and local rebuilds
   clang libclang-rt-14-dev            # libFuzzer and the sanitizer runtimes of clang
   nlohmann-json3-dev                  # JSON
   libutf8proc-dev                     # Unicode (grapheme clusters, white space, case folding)
