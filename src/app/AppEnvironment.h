@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovaro {
+
+class MainQueue;
+class EventPoster;
+class KeyEventMonitor;
+class ProcessLauncher;
+class Workspace;
+class HidSystem;
+class PowerSources;
+class PowerStatusTool;
+class BleCentralFactory;
+class AudioHardware;
+class UserDefaults;
+class LoginItem;
+class WallClock;
+class Permissions;
+class PrivilegedShell;
+
+// Everything the application core needs from the machine it runs on: the platform services
+// (the real ones in the application, the simulated machine in tests and `tovaro simulate`)
+// and the places of its files. The delegate keeps references; the owner of the environment
+// keeps every service alive for as long as the delegate exists.
+struct AppEnvironment {
+    MainQueue& mainQueue;
+    EventPoster& eventPoster;
+    KeyEventMonitor& keyEventMonitor;
+    ProcessLauncher& processLauncher;
+    Workspace& workspace;
+    HidSystem& hidSystem;
+    PowerSources& powerSources;
+    PowerStatusTool& powerStatusTool;
+    BleCentralFactory& bluetooth;
+    AudioHardware& audioHardware;
+    UserDefaults& userDefaults;
+    LoginItem& loginItem;
+    WallClock& wallClock;
+    Permissions& permissions;
+    // Runs the driver installation with administrator rights; absent where the platform has
+    // no such service.
+    PrivilegedShell* privilegedShell = nullptr;
+
+    // The configuration file; absent means the store's default location.
+    std::optional<std::filesystem::path> configFile;
+    // The unified-log tool the log stream monitor runs; absent where the platform has none
+    // (the log channel is then not started).
+    std::optional<std::string> logToolPath;
+    // The two managed-preference files the logging-profile detector reads.
+    std::vector<std::filesystem::path> bluetoothProfilePaths;
+    // The application bundle (relaunch, bundled resources such as the logging profile and the
+    // driver bundle).
+    std::filesystem::path bundlePath;
+    // The command-line arguments after the program name.
+    std::vector<std::string> arguments;
+};
+
+} // namespace tovaro
