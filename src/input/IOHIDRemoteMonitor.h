@@ -101,6 +101,8 @@ private:
     Timer batteryTimer_;
     bool batteryQueryInFlight_ = false;
     uint64_t deviceGeneration_ = 0;
+    // Moves on every start(), so start() can tell whether a callback restarted the monitor.
+    uint64_t managerGeneration_ = 0;
     // Tasks and platform callbacks hold this weakly so that they do nothing once the monitor
     // is gone.
     std::shared_ptr<IOHIDRemoteMonitor*> self_;
