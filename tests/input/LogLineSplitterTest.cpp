@@ -101,3 +101,18 @@ TEST(LogLineSplitter, ResetForgetsTheUnfinishedLineAndTheSkipping)
     EXPECT_EQ(splitter.bufferedBytes(), 0u);
     EXPECT_EQ(feedAll(splitter, {"cd\n"}), std::vector<std::string>{"cd"});
 }
+
+TEST(LogLineSplitter, MemoryForAGrowingLineStaysWithinTheLimit)
+{
+    LogLineSplitter splitter;
+    const size_t limit = splitter.limit();
+    // Steps that would make a doubling buffer overshoot the limit.
+    for (size_t step : {size_t(1000), size_t(39000), limit - 40000}) {
+        splitter.feed(std::string(step, 'y'), [](std::string_view) {});
+        EXPECT_LE(splitter.bufferCapacity(), limit);
+    }
+    EXPECT_EQ(splitter.bufferedBytes(), limit);
+    std::vector<size_t> lengths;
+    splitter.feed("\n", [&](std::string_view line) { lengths.push_back(line.size()); });
+    EXPECT_EQ(lengths, std::vector<size_t>{limit});
+}
