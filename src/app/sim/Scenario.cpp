@@ -105,11 +105,16 @@ ScenarioAction ui(const json& value, int line)
 ScenarioAction config(const json& value, int line)
 {
     if (!value.is_object()) fail(line, "config must be an AppConfig object (full or partial)");
+    if (auto bindings = value.find("bindings"); bindings != value.end()) {
+        if (!bindings->is_array()) fail(line, "config.bindings must be an array");
+        for (const json& binding : *bindings) {
+            if (!binding.is_object() || !binding.contains("code") || !binding["code"].is_string())
+                fail(line, "every binding of config.bindings needs a string \"code\"");
+        }
+    }
     // The keys must make a valid configuration on top of any valid one: try them on the defaults.
-    json merged = AppConfig::defaultConfig().toJSON();
-    merged.update(value);
     std::string error;
-    if (!AppConfig::fromJSON(merged, &error)) fail(line, "config does not decode: " + error);
+    if (!applyConfigChange(AppConfig::defaultConfig(), value, &error)) fail(line, "config does not decode: " + error);
     return ConfigChange{value};
 }
 
@@ -151,6 +156,28 @@ bool blank(std::string_view text)
 }
 
 } // namespace
+
+std::optional<AppConfig> applyConfigChange(const AppConfig& current, const json& patch, std::string* error)
+{
+    json merged = current.toJSON();
+    for (const auto& item : patch.items()) {
+        if (item.key() != "bindings" || !item.value().is_array()) {
+            merged[item.key()] = item.value();
+            continue;
+        }
+        json& bindings = merged["bindings"];
+        for (const json& binding : item.value()) {
+            auto same = std::find_if(bindings.begin(), bindings.end(), [&](const json& existing) {
+                return binding.is_object() && existing.value("code", json()) == binding.value("code", json());
+            });
+            if (same != bindings.end())
+                *same = binding;
+            else
+                bindings.push_back(binding);
+        }
+    }
+    return AppConfig::fromJSON(merged, error);
+}
 
 ScenarioError::ScenarioError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message)

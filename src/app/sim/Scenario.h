@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tovaro {
+struct AppConfig;
+}
+
 namespace tovaro::sim {
 
 // A scenario line that cannot be used; the message names the line ("line 3: ...").
@@ -35,5 +39,12 @@ struct Scenario {
     // One line on its own (no ordering rules); `line` is used in messages.
     static ScenarioEvent parseLine(std::string_view text, int line);
 };
+
+// What a config event makes of the current configuration: each top-level key of the patch
+// replaces the current value, except "bindings", whose entries replace the current binding with
+// the same code (or are appended when no binding has it), so one button can be rebound without
+// restating the others. nullopt (with `error`) when the result does not decode.
+std::optional<AppConfig> applyConfigChange(
+    const AppConfig& current, const nlohmann::json& patch, std::string* error = nullptr);
 
 } // namespace tovaro::sim

@@ -1,5 +1,7 @@
 #include "app/sim/Scenario.h"
 
+#include "model/AppConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,4 +141,24 @@ TEST(Scenario, NothingMayFollowTheEnd)
     } catch (const ScenarioError& error) {
         EXPECT_EQ(error.line(), 2);
     }
+}
+
+TEST(Scenario, ConfigChangeReplacesKeysAndRebindsButtonsByCode)
+{
+    AppConfig current = AppConfig::defaultConfig();
+    nlohmann::json patch = nlohmann::json::parse(R"({"longPressMs":100,"bindings":[
+        {"code":"0x0077","label":"YouTube 键","symbol":"play.rectangle","press":{"kind":"modifierHold","modifier":"rightOption"}},
+        {"code":"0x00AB","label":"新键","symbol":"button.programmable","press":{"kind":"none"}}]})");
+    auto changed = applyConfigChange(current, patch);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->longPressMs, 100);
+    ASSERT_EQ(changed->bindings.size(), current.bindings.size() + 1);
+    EXPECT_EQ(changed->bindings[11].code, "0x0077");
+    EXPECT_EQ(changed->bindings[11].press.kind, ActionKind::modifierHold);
+    EXPECT_EQ(changed->bindings[12], current.bindings[12]);
+    EXPECT_EQ(changed->bindings.back().code, "0x00AB");
+
+    std::string error;
+    EXPECT_FALSE(applyConfigChange(current, nlohmann::json{{"enabled", "yes"}}, &error));
+    EXPECT_NE(error.find("enabled"), std::string::npos) << error;
 }
