@@ -23,14 +23,14 @@ ButtonRouter::ButtonRouter(
 {
 }
 
-std::string ButtonRouter::rawHex(int reportID, std::span<const std::uint8_t> bytes)
+std::string ButtonRouter::rawHex(std::int64_t reportID, std::span<const std::uint8_t> bytes)
 {
     return "R" + std::to_string(reportID) + ": " + BTLEServerLogParser::formatHex(bytes);
 }
 
 // --- Usage events ---------------------------------------------------------------------------------
 
-void ButtonRouter::iohidUsageEvent(std::uint16_t usage, int reportID, std::span<const std::uint8_t> bytes)
+void ButtonRouter::iohidUsageEvent(std::uint16_t usage, std::int64_t reportID, std::span<const std::uint8_t> bytes)
 {
     vm_.iohidPacketCount.set(vm_.iohidPacketCount.get() + 1);
     lastIOHIDEventAt_ = queue_.now();
@@ -38,7 +38,7 @@ void ButtonRouter::iohidUsageEvent(std::uint16_t usage, int reportID, std::span<
     routeUsage(usage, rawHex(reportID, bytes), SignalChannel::iohid);
 }
 
-void ButtonRouter::logUsageEvent(std::uint16_t usage, int reportID, std::span<const std::uint8_t> bytes)
+void ButtonRouter::logUsageEvent(std::uint16_t usage, std::int64_t reportID, std::span<const std::uint8_t> bytes)
 {
     // A remote read on both channels reports each edge twice; the HID one arrives first and wins.
     // Only log events are ever dropped for this.

@@ -64,8 +64,8 @@ public:
 
     // --- Entries -------------------------------------------------------------------------------
     // The handlers of the HID and log monitors' usage events (usage 0: every key released).
-    void iohidUsageEvent(std::uint16_t usage, int reportID, std::span<const std::uint8_t> bytes);
-    void logUsageEvent(std::uint16_t usage, int reportID, std::span<const std::uint8_t> bytes);
+    void iohidUsageEvent(std::uint16_t usage, std::int64_t reportID, std::span<const std::uint8_t> bytes);
+    void logUsageEvent(std::uint16_t usage, std::int64_t reportID, std::span<const std::uint8_t> bytes);
     void handleButtonDown(const std::string& code, const std::string& rawHex, SignalChannel channel);
     void handleButtonUp(const std::string& code, const std::string& rawHex, SignalChannel channel);
     // Arms the release of `code` after safetyReleaseDelay, for a release report that never comes.
@@ -76,7 +76,7 @@ public:
     void perform(const TriggerRequest& request);
 
     // "R<report id>: " followed by the bytes as upper-case hex pairs separated by blanks.
-    static std::string rawHex(int reportID, std::span<const std::uint8_t> bytes);
+    static std::string rawHex(std::int64_t reportID, std::span<const std::uint8_t> bytes);
 
     // --- State, for the delegate's other parts and for tests -----------------------------------
     const std::optional<std::string>& activeCode() const { return activeCode_; }
