@@ -118,7 +118,8 @@ TEST_P(GoldenScenario, TranscriptIsInTimeOrderWithThreeDecimalTimesAndOneEffectP
         EXPECT_GE(t, previous) << line;
         previous = t;
         for (const auto& item : object.items()) {
-            if (item.key() != "t") EXPECT_TRUE(keys.count(item.key())) << line;
+            if (item.key() == "t") continue;
+            EXPECT_TRUE(keys.count(item.key())) << line;
         }
     }
 }
@@ -162,8 +163,8 @@ TEST(DemoScenario, HasARowForEveryButtonThatArrivesByHidOrLog)
     auto bindings = RemoteButtonCatalog::defaultBindings();
     ASSERT_EQ(bindings.size(), 15u);
     for (const ButtonBinding& binding : bindings) {
-        if (binding.code != RemoteButtonCatalog::voiceCode)
-            EXPECT_TRUE(run.rowCodes.count(binding.code)) << binding.code;
+        if (binding.code == RemoteButtonCatalog::voiceCode) continue;
+        EXPECT_TRUE(run.rowCodes.count(binding.code)) << binding.code;
     }
 }
 
