@@ -223,6 +223,9 @@ TEST_F(LogStreamProcessTest, RestartTerminatesTheRunningChild)
 
 TEST_F(LogStreamProcessTest, AChildThatIgnoresTerminationIsKilledAndNoThreadOutlivesTheMonitor)
 {
+    // Runtimes such as a thread sanitizer start a helper thread with the first thread created;
+    // let that happen before counting.
+    std::thread([] { }).join();
     auto threadsBefore = threadCount();
     writeTool("trap '' TERM\n"
               "printf 'x Updated input report for ID #1: <03>\\n'\n"
