@@ -54,13 +54,6 @@ SimulatedWorld::SimulatedWorld(Transcript& transcript, Options options)
     , powerSources_(queue_)
     , bluetooth_(queue_)
     , audio_(&queue_)
-    , transcribingAudio_(
-          audio_,
-          [this](coreaudio::AudioObjectID id) {
-              const SimAudioDevice* device = audio_.device(id);
-              return device ? device->name : std::string();
-          },
-          [this](const std::string& text) { transcript_.bridge(now(), text); })
     , wallClock_(queue_.clock(), simulatedStart())
 {
     if (options_.home) {
@@ -137,7 +130,7 @@ void SimulatedWorld::launch()
         .powerSources = powerSources_,
         .powerStatusTool = powerSources_,
         .bluetooth = bluetooth_,
-        .audioHardware = transcribingAudio_,
+        .audioHardware = audio_,
         .userDefaults = userDefaults_,
         .loginItem = loginItem_,
         .wallClock = wallClock_,

@@ -125,7 +125,6 @@ private:
     SimPowerSources powerSources_;
     SimBluetooth bluetooth_;
     SimAudioSystem audio_;
-    TranscribingAudioHardware transcribingAudio_;
     SimUserDefaults userDefaults_;
     SimLoginItem loginItem_;
     SimWallClock wallClock_;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "platform/AudioHardware.h"
-#include "platform/AudioOutputUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Workspace.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,48 +50,6 @@ public:
 
 private:
     Workspace& inner_;
-    Observer observer_;
-};
-
-// The simulator's audio hardware as the application sees it: everything goes to the simulated
-// audio system, and the output units it makes report when they start playing into a device
-// ("start:<device name>") and when they stop ("stop"; also when a running unit is disposed).
-// The output unit is what the audio bridge plays through, so these are the bridge's starts and
-// stops. Main queue only.
-class TranscribingAudioHardware final : public AudioHardware {
-public:
-    using Observer = std::function<void(const std::string& text)>;
-    using DeviceName = std::function<std::string(coreaudio::AudioObjectID device)>;
-
-    TranscribingAudioHardware(AudioHardware& inner, DeviceName deviceName, Observer observer);
-
-    std::optional<uint32_t> propertyDataSize(
-        coreaudio::AudioObjectID object, const coreaudio::AudioObjectPropertyAddress& address) const override
-    {
-        return inner_.propertyDataSize(object, address);
-    }
-    std::optional<std::vector<uint8_t>> propertyData(coreaudio::AudioObjectID object,
-        const coreaudio::AudioObjectPropertyAddress& address, uint32_t capacity) const override
-    {
-        return inner_.propertyData(object, address, capacity);
-    }
-    std::optional<std::string> stringProperty(
-        coreaudio::AudioObjectID object, const coreaudio::AudioObjectPropertyAddress& address) const override
-    {
-        return inner_.stringProperty(object, address);
-    }
-    coreaudio::OSStatus setPropertyData(coreaudio::AudioObjectID object,
-        const coreaudio::AudioObjectPropertyAddress& address, std::span<const uint8_t> data) override
-    {
-        return inner_.setPropertyData(object, address, data);
-    }
-    std::unique_ptr<AudioOutputUnit> newOutputUnit(const coreaudio::AudioComponentDescription& description) override;
-    OperatingSystemVersion operatingSystemVersion() const override { return inner_.operatingSystemVersion(); }
-    int32_t currentProcessId() const override { return inner_.currentProcessId(); }
-
-private:
-    AudioHardware& inner_;
-    DeviceName deviceName_;
     Observer observer_;
 };
 

@@ -1,10 +1,7 @@
 #include "app/sim/TranscribingPorts.h"
 
-#include "core/ManualMainQueue.h"
-#include "platform/sim/SimAudioSystem.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
-#include "voice/VirtualMicAudioBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -48,34 +45,4 @@ TEST(TranscribingPorts, WorkspaceRequestsAreReportedAndStillMade)
         (std::vector<std::string>{"app /Applications/Notes.app",
             "url x-apple.systempreferences:com.apple.BluetoothSettings", "reveal /Users/sim/mappings.json"}));
     EXPECT_EQ(machine.requests().size(), 3u);
-}
-
-TEST(TranscribingPorts, TheBridgesOutputUnitReportsStartWithItsDeviceAndStop)
-{
-    ManualMainQueue queue;
-    SimAudioSystem audio(&queue);
-    audio.addStandardDevices();
-    std::vector<std::string> seen;
-    TranscribingAudioHardware hardware(
-        audio,
-        [&](coreaudio::AudioObjectID id) {
-            const SimAudioDevice* device = audio.device(id);
-            return device ? device->name : std::string();
-        },
-        [&](const std::string& text) { seen.push_back(text); });
-    {
-        VirtualMicAudioBridge bridge(hardware);
-        ASSERT_TRUE(bridge.start());
-        EXPECT_TRUE(bridge.start()); // already running: nothing new
-        queue.advance(0.1);
-        bridge.stop();
-        ASSERT_TRUE(bridge.start());
-    } // disposed while running
-    EXPECT_EQ(seen, (std::vector<std::string>{"start:Vendrel Remote Mic", "stop", "start:Vendrel Remote Mic", "stop"}));
-
-    seen.clear();
-    audio.failOutputUnitCall(SimAudioUnitCall::start, -1);
-    VirtualMicAudioBridge failing(hardware);
-    EXPECT_FALSE(failing.start());
-    EXPECT_TRUE(seen.empty());
 }
