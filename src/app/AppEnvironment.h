@@ -22,6 +22,7 @@ class LoginItem;
 class WallClock;
 class Permissions;
 class PrivilegedShell;
+class FilePanels;
 
 // Everything the application core needs from the machine it runs on: the platform services
 // (the real ones in the application, the simulated machine in tests and `tovaro simulate`)
@@ -45,6 +46,9 @@ struct AppEnvironment {
     // Runs the driver installation with administrator rights; absent where the platform has
     // no such service.
     PrivilegedShell* privilegedShell = nullptr;
+    // The open and save panels of configuration import and export; absent where there is no
+    // user to ask (both actions then do nothing).
+    FilePanels* filePanels = nullptr;
 
     // The configuration file; absent means the store's default location.
     std::optional<std::filesystem::path> configFile;

@@ -240,4 +240,20 @@ std::string upperCased(std::string_view s)
     return out;
 }
 
+std::string replacingInvalidUTF8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t index = 0;
+    while (index < s.size()) {
+        Decoded d = decodeAt(s, index);
+        if (d.valid)
+            out.append(s.substr(index, d.length));
+        else
+            appendUTF8(out, U'\uFFFD');
+        index += d.length;
+    }
+    return out;
+}
+
 } // namespace tovaro::text

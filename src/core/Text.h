@@ -45,5 +45,8 @@ bool isLetter(char32_t c); // general category L*
 bool isDecimalDigit(char32_t c); // general category Nd
 // Upper case by the simple one-to-one Unicode mappings; invalid bytes are kept.
 std::string upperCased(std::string_view s);
+// Bytes from outside (a child's output) as text: every byte that is not part of valid UTF-8
+// becomes U+FFFD; valid text comes back unchanged.
+std::string replacingInvalidUTF8(std::string_view s);
 
 } // namespace tovaro::text

@@ -5,7 +5,8 @@
 
 namespace tovaro {
 
-// The desktop's workspace: finding and opening applications. Main queue only.
+// The desktop's workspace: finding and opening applications, opening URLs (settings locations,
+// files) and showing files in the file viewer. Main queue only.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -19,6 +20,11 @@ public:
     // Opens (launches or activates) the application at `path` with a default configuration,
     // without waiting for the outcome.
     virtual void openApplication(const std::string& path) = 0;
+    // Hands the URL (a system-settings location, a file URL) to the application the system
+    // picks for it, without waiting for the outcome.
+    virtual void openURL(const std::string& url) = 0;
+    // Shows a file-viewer window with the file or folder at `path` selected.
+    virtual void revealInFileViewer(const std::string& path) = 0;
 };
 
 } // namespace tovaro

@@ -10,11 +10,12 @@
 namespace tovaro {
 
 // The simulated machine's workspace: a home folder, a set of existing paths, the installed
-// applications by bundle identifier, and a record of every open request. Main queue only.
+// applications by bundle identifier, and a record of every request to open an application or a
+// URL or to reveal a file. Main queue only.
 class SimWorkspace final : public Workspace {
 public:
     struct Request {
-        std::string kind; // "app"
+        std::string kind; // "app", "url" or "reveal"
         std::string target;
         bool operator==(const Request&) const = default;
     };
@@ -28,6 +29,8 @@ public:
     bool fileExists(const std::string& path) const override { return files_.count(path) > 0; }
     std::optional<std::string> applicationPath(const std::string& bundleIdentifier) const override;
     void openApplication(const std::string& path) override { requests_.push_back(Request{"app", path}); }
+    void openURL(const std::string& url) override { requests_.push_back(Request{"url", url}); }
+    void revealInFileViewer(const std::string& path) override { requests_.push_back(Request{"reveal", path}); }
 
     void addFile(const std::string& path) { files_.insert(path); }
     // Installs an application bundle at `path` (which then exists) under that identifier.

@@ -29,3 +29,14 @@ TEST(SimWorkspace, FindsInstalledApplicationsAndRecordsOpenRequests)
     workspace.openApplication("/Applications/Notes.app");
     EXPECT_EQ(workspace.requests(), (std::vector<SimWorkspace::Request>{{"app", "/Applications/Notes.app"}}));
 }
+
+TEST(SimWorkspace, RecordsURLsAndRevealsInOrderWithApplications)
+{
+    SimWorkspace workspace;
+    workspace.openURL("x-apple.systempreferences:com.apple.BluetoothSettings");
+    workspace.openApplication("/Applications/Notes.app");
+    workspace.revealInFileViewer("/Users/sim/mappings.json");
+    EXPECT_EQ(workspace.requests(),
+        (std::vector<SimWorkspace::Request>{{"url", "x-apple.systempreferences:com.apple.BluetoothSettings"},
+            {"app", "/Applications/Notes.app"}, {"reveal", "/Users/sim/mappings.json"}}));
+}

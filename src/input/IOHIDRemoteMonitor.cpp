@@ -1,0 +1,329 @@
+#include "input/IOHIDRemoteMonitor.h"
+
+#include "core/Text.h"
+#include "input/BTLEServerLogParser.h"
+#include "input/RemoteInputTexts.h"
+#include "model/RemoteButtonCatalog.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <span>
+
+namespace tovaro {
+
+namespace {
+
+// Device properties that may hold the firmware revision, in the order they are tried.
+constexpr const char* firmwareKeys[]
+    = {"kBTFirmwareRevisionKey", "BTFirmwareRevision", "FirmwareRevision", "FirmwareVersion"};
+constexpr const char* remoteNameHint = "Chromecast";
+
+std::optional<std::string> textProperty(const HidDevice& device, const char* key)
+{
+    auto value = device.property(key);
+    if (!value) return std::nullopt;
+    if (auto text = property::text(*value)) return *text;
+    return std::nullopt;
+}
+
+std::string withCode(std::string_view prefix, int64_t code)
+{
+    return std::string(prefix) + std::to_string(code) + std::string(remoteInputTexts::codeSuffix);
+}
+
+} // namespace
+
+IOHIDRemoteMonitor::IOHIDRemoteMonitor(
+    MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool)
+    : main_(main)
+    , hid_(hid)
+    , powerSources_(powerSources)
+    , powerStatusTool_(powerStatusTool)
+    , self_(std::make_shared<IOHIDRemoteMonitor*>(this))
+{
+}
+
+IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
+{
+    // Tasks still queued for this monitor find it gone.
+    self_.reset();
+    if (main_.isCurrent())
+        stopOnMain(false);
+    else
+        runOnMainAndWait([this] { stopOnMain(false); });
+}
+
+void IOHIDRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    main_.post([&] {
+        body();
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+}
+
+void IOHIDRemoteMonitor::start()
+{
+    if (!main_.isCurrent()) {
+        runOnMainAndWait([this] { startOnMain(); });
+        return;
+    }
+    startOnMain();
+}
+
+void IOHIDRemoteMonitor::stop()
+{
+    if (!main_.isCurrent()) {
+        runOnMainAndWait([this] { stopOnMain(true); });
+        return;
+    }
+    stopOnMain(true);
+}
+
+void IOHIDRemoteMonitor::startOnMain()
+{
+    if (manager_) stopOnMain(true);
+
+    manager_ = hid_.createManager();
+    auto* manager = manager_.get();
+    uint64_t started = ++managerGeneration_;
+    manager->setDeviceMatching({
+        {"VendorID", static_cast<int64_t>(RemoteButtonCatalog::chromecastVID)},
+        {"ProductID", static_cast<int64_t>(RemoteButtonCatalog::chromecastPID)},
+    });
+    std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
+    manager->registerDeviceMatchingCallback([weak](IOReturn result, const std::shared_ptr<HidDevice>& device) {
+        auto self = weak.lock();
+        if (self && result == kIOReturnSuccess) (*self)->attach(device);
+    });
+    manager->registerDeviceRemovalCallback([weak](IOReturn, const std::shared_ptr<HidDevice>& device) {
+        if (auto self = weak.lock()) (*self)->detach(device);
+    });
+    manager->scheduleWithMainQueue();
+
+    IOReturn opened = manager->open(0);
+    if (opened != kIOReturnSuccess) {
+        stopOnMain(true);
+        if (onStatusNote) onStatusNote(withCode(remoteInputTexts::hidManagerOpenFailedPrefix, opened), true);
+        return;
+    }
+
+    if (!device_) {
+        auto devices = manager->copyDevices();
+        if (!devices.empty()) attach(devices.front());
+    }
+    // attach() raises callbacks that may have stopped or restarted the monitor meanwhile.
+    if (!manager_ || managerGeneration_ != started) return;
+
+    batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, [weak] {
+        if (auto self = weak.lock()) (*self)->refreshBattery();
+    });
+}
+
+void IOHIDRemoteMonitor::stopOnMain(bool publishDefault)
+{
+    batteryTimer_.cancel();
+    batteryTimer_ = Timer();
+    closeDevice();
+    if (auto manager = std::move(manager_)) {
+        manager->registerDeviceMatchingCallback(nullptr);
+        manager->registerDeviceRemovalCallback(nullptr);
+        manager->unscheduleFromMainQueue();
+        manager->close(0);
+    }
+    if (publishDefault) publish(RemoteDeviceInfo{});
+}
+
+void IOHIDRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
+{
+    if (!manager_ || device_ || !device) return;
+    device_ = device;
+    ++deviceGeneration_;
+
+    RemoteDeviceInfo info;
+    info.connected = true;
+    info.name = textProperty(*device, "Product").value_or(RemoteDeviceInfo{}.name);
+    auto uuid = textProperty(*device, "PhysicalDeviceUniqueID");
+    physicalUUID_ = uuid ? std::optional(text::upperCased(*uuid)) : std::nullopt;
+    for (auto key : firmwareKeys) {
+        if (auto firmware = textProperty(*device, key)) {
+            info.firmware = *firmware;
+            break;
+        }
+    }
+    info.manufacturer = textProperty(*device, "Manufacturer").value_or("");
+    info.serial = textProperty(*device, "SerialNumber").value_or("");
+    info.address = textProperty(*device, "DeviceAddress").value_or("");
+    if (auto version = device->property("VersionNumber")) info.versionNumber = property::integer(*version).value_or(0);
+
+    IOReturn opened = device->open(0);
+    if (opened == kIOReturnSuccess) {
+        isDeviceOpened_ = true;
+        reportBuffer_ = std::make_unique<uint8_t[]>(reportCapacity);
+        std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
+        device->registerInputReportCallback(reportBuffer_.get(), reportCapacity,
+            [weak](IOReturn result, HidReportType, uint32_t reportID, const uint8_t* report, size_t length) {
+                if (auto self = weak.lock()) (*self)->handleInputReport(result, reportID, report, length);
+            });
+        // Raised once the device is fully set up, so that a callback that stops the monitor
+        // finds an open device to close.
+        if (onAccessDenied) onAccessDenied(false);
+    }
+    if (device_ != device) return;
+
+    info.batteryPercent = powerSourceBattery(info.name);
+    if (!info.batteryPercent) info.batteryPercent = hidBattery(*device);
+    publish(info);
+
+    if (device_ != device) return;
+    if (opened == kIOReturnNotPermitted && onAccessDenied) onAccessDenied(true);
+    if (device_ != device) return;
+    if (opened != kIOReturnSuccess && onStatusNote)
+        onStatusNote(withCode(remoteInputTexts::hidDeviceOpenFailedPrefix, opened), true);
+    if (device_ != device) return;
+    if (!currentInfo_.batteryPercent) refreshBattery();
+}
+
+void IOHIDRemoteMonitor::detach(const std::shared_ptr<HidDevice>& device)
+{
+    if (!device_ || device_ != device) return;
+    closeDevice();
+    publish(RemoteDeviceInfo{});
+    if (!manager_ || device_) return; // a callback restarted or stopped the monitor
+    for (auto& candidate : manager_->copyDevices()) {
+        if (candidate != device) {
+            attach(candidate);
+            break;
+        }
+    }
+}
+
+void IOHIDRemoteMonitor::closeDevice()
+{
+    if (device_ && reportBuffer_) {
+        device_->registerInputReportCallback(reportBuffer_.get(), reportCapacity, nullptr);
+        device_->close(0);
+        reportBuffer_.reset();
+    }
+    device_.reset();
+    reportBuffer_.reset();
+    physicalUUID_.reset();
+    isDeviceOpened_ = false;
+    ++deviceGeneration_;
+}
+
+void IOHIDRemoteMonitor::publish(const RemoteDeviceInfo& info)
+{
+    if (info == currentInfo_) return;
+    currentInfo_ = info;
+    if (onDeviceInfoChanged) onDeviceInfoChanged(info);
+}
+
+void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length)
+{
+    if (result != kIOReturnSuccess || length > reportCapacity || (length > 0 && !report)) return;
+    Bytes bytes(report, report + length);
+    // Devices with report ids put the id in front of the payload; the decoder wants the payload.
+    if (reportID != 0 && !bytes.empty() && bytes.front() == reportID) bytes.erase(bytes.begin());
+    auto usage = BTLEServerLogParser::decodeUsage(static_cast<int64_t>(reportID), bytes);
+    if (!usage) return;
+    if (onUsageEvent) onUsageEvent(*usage, static_cast<int64_t>(reportID), bytes);
+}
+
+void IOHIDRemoteMonitor::refreshBattery()
+{
+    if (!main_.isCurrent()) {
+        std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
+        main_.post([weak] {
+            if (auto self = weak.lock()) (*self)->refreshBattery();
+        });
+        return;
+    }
+    if (!device_ || !currentInfo_.connected) return;
+
+    auto level = powerSourceBattery(currentInfo_.name);
+    if (!level) level = hidBattery(*device_);
+    if (level) {
+        auto info = currentInfo_;
+        info.batteryPercent = level;
+        publish(info);
+        return;
+    }
+    queryPmsetBattery(currentInfo_.name);
+}
+
+void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
+{
+    if (batteryQueryInFlight_) return;
+    batteryQueryInFlight_ = true;
+    uint64_t generation = deviceGeneration_;
+    std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
+    MainQueue* main = &main_;
+    powerStatusTool_.queryAccessoryPower([weak, main, generation, name](std::optional<std::string> output) {
+        // The tool finishes on a thread of its own; its text is read there, the result is used
+        // on the main queue.
+        std::optional<int> level;
+        if (output) level = RemoteButtonCatalog::parsePmsetBatteryPercent(text::replacingInvalidUTF8(*output), name);
+        main->post([weak, generation, level] {
+            auto self = weak.lock();
+            if (!self) return;
+            auto& monitor = **self;
+            monitor.batteryQueryInFlight_ = false;
+            if (monitor.deviceGeneration_ != generation) {
+                // The device changed while the tool ran: its answer is about another device.
+                monitor.refreshBattery();
+                return;
+            }
+            if (!level) return; // the last known level stays
+            auto info = monitor.currentInfo_;
+            info.batteryPercent = level;
+            monitor.publish(info);
+        });
+    });
+}
+
+std::optional<int> IOHIDRemoteMonitor::powerSourceBattery(const std::string& name)
+{
+    for (auto& description : powerSources_.snapshot()) {
+        if (!description) continue;
+        auto nameValue = property::find(*description, kPowerSourceNameKey);
+        auto sourceName = nameValue ? property::text(*nameValue) : nullptr;
+        if (!sourceName) continue;
+        bool qualifies = text::caseInsensitiveContains(*sourceName, remoteNameHint)
+            || (!name.empty() && text::caseInsensitiveContains(*sourceName, name));
+        if (!qualifies) continue;
+
+        auto currentValue = property::find(*description, kPowerSourceCurrentCapacityKey);
+        auto current = currentValue ? property::number(*currentValue) : std::nullopt;
+        if (!current) continue;
+        double max = 100;
+        if (auto maxValue = property::find(*description, kPowerSourceMaxCapacityKey)) {
+            if (auto number = property::number(*maxValue)) {
+                if (*number <= 0) continue;
+                max = *number;
+            }
+        }
+        double level = std::round(*current / max * 100); // halves away from zero
+        if (level >= 0 && level <= 100) return static_cast<int>(level);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> IOHIDRemoteMonitor::hidBattery(const HidDevice& device) const
+{
+    auto value = device.property("BatteryStrength");
+    if (!value) return std::nullopt;
+    auto level = property::integer(*value);
+    if (!level || *level < 0 || *level > 100) return std::nullopt;
+    return static_cast<int>(*level);
+}
+
+} // namespace tovaro

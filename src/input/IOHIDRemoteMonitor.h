@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/MainQueue.h"
+#include "core/Timer.h"
+#include "input/RemoteDeviceInfo.h"
+#include "platform/HidManager.h"
+#include "platform/IOReturn.h"
+#include "platform/PowerSources.h"
+#include "platform/PowerStatusTool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovaro {
+
+// The HID channel of the remote's buttons. It watches the HID devices with the remote's vendor
+// and product id, attaches one of them, opens it, turns every input report into a usage event
+// and keeps a RemoteDeviceInfo record (identity, firmware, battery level) current. It also
+// gives the remote's physical device identifier, by which the log channel tells the remote's
+// log lines from those of other devices.
+//
+// Main queue only: matching, removal and report callbacks arrive there, the battery timer runs
+// there. start() and stop() called from another thread run synchronously on the main queue
+// (which must be running then); refreshBattery() from another thread is queued there. The
+// power-status tool runs elsewhere and its answer hops back to the main queue. Callbacks are
+// raised synchronously on the main queue; a callback may call start() or stop().
+class IOHIDRemoteMonitor {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    // Longer input reports do not fit the buffer and are ignored.
+    static constexpr size_t reportCapacity = 64;
+    static constexpr double batteryPollInterval = 30.0;
+
+    IOHIDRemoteMonitor(MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool);
+    // Closes everything like stop(), without publishing the default record.
+    ~IOHIDRemoteMonitor();
+    IOHIDRemoteMonitor(const IOHIDRemoteMonitor&) = delete;
+    IOHIDRemoteMonitor& operator=(const IOHIDRemoteMonitor&) = delete;
+
+    // `currentInfo` changed.
+    std::function<void(const RemoteDeviceInfo&)> onDeviceInfoChanged;
+    // One decoded input report: the usage (0: every key released), the report id and the
+    // report's payload (without a leading copy of the report id).
+    std::function<void(uint16_t usage, int64_t reportID, const Bytes& bytes)> onUsageEvent;
+    // The HID manager or the device could not be opened.
+    std::function<void(const std::string& text, bool isWarning)> onStatusNote;
+    // true: opening the device was refused for lack of permission; false: it opened.
+    std::function<void(bool denied)> onAccessDenied;
+
+    // (Re)creates the HID manager and begins watching for the remote.
+    void start();
+    // Closes the device and the manager and publishes the default record.
+    void stop();
+    // Re-reads the battery level: power sources, then the device property, then the
+    // power-status tool (at most one query at a time).
+    void refreshBattery();
+
+    const RemoteDeviceInfo& currentInfo() const { return currentInfo_; }
+    // Upper-cased physical device identifier of the attached remote.
+    const std::optional<std::string>& physicalUUID() const { return physicalUUID_; }
+    bool isDeviceOpened() const { return isDeviceOpened_; }
+    bool isStarted() const { return manager_ != nullptr; }
+    bool hasDevice() const { return device_ != nullptr; }
+    // Moves on every attach and every close, so late battery answers can tell they are stale.
+    uint64_t deviceGeneration() const { return deviceGeneration_; }
+    bool batteryQueryInFlight() const { return batteryQueryInFlight_; }
+
+private:
+    void startOnMain();
+    void stopOnMain(bool publishDefault);
+    void runOnMainAndWait(const std::function<void()>& body);
+
+    void attach(const std::shared_ptr<HidDevice>& device);
+    void detach(const std::shared_ptr<HidDevice>& device);
+    void closeDevice();
+    void publish(const RemoteDeviceInfo& info);
+    void handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length);
+
+    std::optional<int> powerSourceBattery(const std::string& name);
+    std::optional<int> hidBattery(const HidDevice& device) const;
+    void queryPmsetBattery(const std::string& name);
+
+    MainQueue& main_;
+    HidSystem& hid_;
+    PowerSources& powerSources_;
+    PowerStatusTool& powerStatusTool_;
+
+    RemoteDeviceInfo currentInfo_;
+    std::optional<std::string> physicalUUID_;
+    bool isDeviceOpened_ = false;
+    std::unique_ptr<HidManager> manager_;
+    std::shared_ptr<HidDevice> device_;
+    // Handed to the device while it is open; allocated on open, freed on close.
+    std::unique_ptr<uint8_t[]> reportBuffer_;
+    Timer batteryTimer_;
+    bool batteryQueryInFlight_ = false;
+    uint64_t deviceGeneration_ = 0;
+    // Moves on every start(), so start() can tell whether a callback restarted the monitor.
+    uint64_t managerGeneration_ = 0;
+    // Tasks and platform callbacks hold this weakly so that they do nothing once the monitor
+    // is gone.
+    std::shared_ptr<IOHIDRemoteMonitor*> self_;
+};
+
+} // namespace tovaro

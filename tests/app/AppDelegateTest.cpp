@@ -1,0 +1,716 @@
+#include "app/AppDelegate.h"
+
+#include "app/ButtonRouter.h"
+#include "app/PermissionCenter.h"
+#include "core/Files.h"
+#include "support/AppHarness.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace tovaro;
+using testing::ElementsAre;
+using testing::StartsWith;
+using Request = SimWorkspace::Request;
+
+namespace {
+
+constexpr uint16_t keyReturn = 36;
+
+// Counts the arrivals at the HID system: the first is the HID monitor's start.
+class ProbeHidSystem final : public HidSystem {
+public:
+    explicit ProbeHidSystem(HidSystem& inner)
+        : inner_(inner)
+    {
+    }
+    std::unique_ptr<HidManager> createManager() override
+    {
+        if (onCreate) onCreate();
+        return inner_.createManager();
+    }
+    std::function<void()> onCreate;
+
+private:
+    HidSystem& inner_;
+};
+
+class AppDelegateTest : public testing::Test {
+protected:
+    // The user edits the configuration in the view model, which announces it.
+    void changeConfig(const std::function<void(AppConfig&)>& edit)
+    {
+        h.vm().config.modify(edit);
+        h.vm().onConfigChanged(h.vm().config.get());
+    }
+    void bind(const std::string& code, MappedAction press)
+    {
+        changeConfig([&](AppConfig& config) {
+            for (auto& binding : config.bindings)
+                if (binding.code == code) {
+                    binding.press = press;
+                    binding.longPress.reset();
+                }
+        });
+    }
+    std::vector<std::string> voiceCalls;
+    void recordVoice(AppDelegate& app)
+    {
+        app.voice.stopMicBridgeSession
+            = [this](bool sendClose) { voiceCalls.push_back(sendClose ? "stop(close)" : "stop"); };
+        app.voice.restoreFallbackInputDevice
+            = [this](const std::string& reason) { voiceCalls.push_back("restore:" + reason); };
+        app.voice.refreshAudioInputState = [this] { voiceCalls.push_back("refresh"); };
+        app.voice.cancelRestoreDefaultInputTimer = [this] { voiceCalls.push_back("cancelRestore"); };
+    }
+
+    test::AppHarness h;
+};
+
+MappedAction holdFn()
+{
+    MappedAction a;
+    a.kind = ActionKind::modifierHold;
+    a.modifier = "fn";
+    return a;
+}
+
+// --- Launch and wiring ---------------------------------------------------------------------------
+
+TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
+{
+    ProbeHidSystem probe(h.hid);
+    AppEnvironment env{h.queue, h.poster, h.keyEvents, h.launcher, h.workspace, probe, h.power, h.power, h.bluetooth,
+        h.audio, h.defaults, h.loginItem, h.wallClock, h.permissions, nullptr, nullptr, std::nullopt, std::nullopt, {},
+        {}, {}};
+    env.configFile = h.configFile();
+    AppDelegate app(env);
+    bool voiceWired = false;
+    app.voice.wireVoiceCallbacks = [&] {
+        voiceWired = true;
+        app.vm()->onToggleManualMic = [] {};
+        app.vm()->onInstallVirtualMicDriver = [] {};
+        app.vm()->onUninstallVirtualMicDriver = [] {};
+    };
+
+    int starts = 0;
+    probe.onCreate = [&] {
+        if (++starts > 1) return;
+        RemoteBarViewModel& vm = *app.vm();
+        const std::vector<std::pair<const char*, bool>> wired{
+            {"onConfigChanged", bool(vm.onConfigChanged)},
+            {"onOpenSettings", bool(vm.onOpenSettings)},
+            {"onOpenKeymapGuide", bool(vm.onOpenKeymapGuide)},
+            {"onOpenPage", bool(vm.onOpenPage)},
+            {"onPopoverLayoutChanged", bool(vm.onPopoverLayoutChanged)},
+            {"onAppearanceChanged", bool(vm.onAppearanceChanged)},
+            {"onRestartMonitors", bool(vm.onRestartMonitors)},
+            {"onRequestAccessibility", bool(vm.onRequestAccessibility)},
+            {"onOpenAccessibilitySettings", bool(vm.onOpenAccessibilitySettings)},
+            {"onRequestInputMonitoring", bool(vm.onRequestInputMonitoring)},
+            {"onOpenInputMonitoringSettings", bool(vm.onOpenInputMonitoringSettings)},
+            {"onRelaunchApp", bool(vm.onRelaunchApp)},
+            {"onOpenBluetoothSettings", bool(vm.onOpenBluetoothSettings)},
+            {"onOpenSystemBluetooth", bool(vm.onOpenSystemBluetooth)},
+            {"onOpenProfilesSettings", bool(vm.onOpenProfilesSettings)},
+            {"onRefreshPermissions", bool(vm.onRefreshPermissions)},
+            {"onToggleManualMic", bool(vm.onToggleManualMic)},
+            {"onInstallVirtualMicDriver", bool(vm.onInstallVirtualMicDriver)},
+            {"onUninstallVirtualMicDriver", bool(vm.onUninstallVirtualMicDriver)},
+            {"onInstallMobileConfig", bool(vm.onInstallMobileConfig)},
+            {"onRevealMobileConfig", bool(vm.onRevealMobileConfig)},
+            {"onOpenConfigFile", bool(vm.onOpenConfigFile)},
+            {"onImportConfig", bool(vm.onImportConfig)},
+            {"onExportConfig", bool(vm.onExportConfig)},
+            {"onApplyBatchProfile", bool(vm.onApplyBatchProfile)},
+            {"onTestAction", bool(vm.onTestAction)},
+            {"onResetDefaults", bool(vm.onResetDefaults)},
+            {"onQuit", bool(vm.onQuit)},
+            {"dispatcher.onToggleMouseMode", bool(app.dispatcher().onToggleMouseMode)},
+            {"iohid.onDeviceInfoChanged", bool(app.iohidMonitor().onDeviceInfoChanged)},
+            {"iohid.onUsageEvent", bool(app.iohidMonitor().onUsageEvent)},
+            {"iohid.onAccessDenied", bool(app.iohidMonitor().onAccessDenied)},
+            {"log.onRunningChanged", bool(app.btleLogMonitor().onRunningChanged)},
+            {"log.onRedactedPacket", bool(app.btleLogMonitor().onRedactedPacket)},
+            {"log.onUsageEvent", bool(app.btleLogMonitor().onUsageEvent)},
+            {"log.onError", bool(app.btleLogMonitor().onError)},
+            {"atvv.onStateChanged", bool(app.atvvMonitor().onStateChanged)},
+            {"router.updateActiveUsage", bool(app.router()->updateActiveUsage)},
+            {"router.refreshAccessibilityStatus", bool(app.router()->refreshAccessibilityStatus)},
+            {"voice", voiceWired},
+        };
+        for (const auto& [name, isSet] : wired) EXPECT_TRUE(isSet) << name;
+        // The atvv monitor is the last to start: its central does not exist yet.
+        EXPECT_EQ(app.atvvMonitor().state(), ATVVConnectionState::idle);
+    };
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(app.windowHost().isMainMenuInstalled());
+    EXPECT_TRUE(app.windowHost().isStatusItemCreated());
+    EXPECT_EQ(app.vm()->logs->front().event, "监听已启动");
+    EXPECT_EQ(app.vm()->logs->front().actionSummary, "IOHID + BTLEServer + ATVV");
+}
+
+TEST_F(AppDelegateTest, LaunchLoadsTheConfigurationFileIntoTheViewModel)
+{
+    AppConfig stored = AppConfig::defaultConfig();
+    stored.longPressMs = 777;
+    stored.micHighNibbleFirst = false;
+    {
+        std::ofstream(h.configFile()) << stored.encode();
+    }
+    AppDelegate& app = h.launch();
+    EXPECT_EQ(app.vm()->config.get(), stored);
+    EXPECT_FALSE(app.adpcmDecoder().highNibbleFirst);
+}
+
+TEST_F(AppDelegateTest, LaunchRestoresADefaultInputLeftOnTheVirtualMicrophone)
+{
+    const auto mic = h.audio.addDevice(SimAudioDevice::builtInMicrophone());
+    const auto virtualMic = h.audio.addDevice(SimAudioDevice::vendrelRemoteMic());
+    h.audio.userSelectsDefaultInput(virtualMic);
+    AppDelegate& app = h.make();
+    recordVoice(app);
+    app.applicationDidFinishLaunching();
+    EXPECT_THAT(voiceCalls, testing::Contains("restore:启动恢复桌面麦"));
+    EXPECT_EQ(app.vm()->blackHoleDeviceName.get(), "Vendrel Remote Mic");
+
+    voiceCalls.clear();
+    h.audio.userSelectsDefaultInput(mic);
+    AppDelegate& again = h.make();
+    recordVoice(again);
+    again.applicationDidFinishLaunching();
+    EXPECT_THAT(voiceCalls, testing::Not(testing::Contains("restore:启动恢复桌面麦")));
+}
+
+TEST_F(AppDelegateTest, HidReportOfTheAttachedRemoteRunsItsBinding)
+{
+    AppDelegate& app = h.launch();
+    h.attachRemote("uuid-abc");
+    EXPECT_TRUE(app.vm()->deviceInfo->connected);
+    EXPECT_EQ(app.btleLogMonitor().targetDeviceUUID(), "UUID-ABC");
+    h.sendUsage(0x0041);
+    h.sendUsage(0);
+    const auto keys = h.poster.keyboardEvents();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].keyCode, keyReturn);
+    EXPECT_EQ(app.vm()->logs->at(1).rawHex, "R2: 41 00");
+    EXPECT_EQ(app.vm()->logs->at(1).event, "按下触发");
+    EXPECT_EQ(app.vm()->iohidPacketCount.get(), 2);
+}
+
+TEST_F(AppDelegateTest, VoiceStateReachesTheViewModelAndLeavingReadyStopsTheMicrophone)
+{
+    AppDelegate& app = h.make();
+    recordVoice(app);
+    app.applicationDidFinishLaunching();
+    voiceCalls.clear();
+    app.atvvMonitor().onStateChanged(ATVVConnectionState::ready);
+    EXPECT_EQ(app.vm()->atvvState.get(), ATVVConnectionState::ready);
+    EXPECT_TRUE(voiceCalls.empty());
+    app.atvvMonitor().onStateChanged(ATVVConnectionState::bluetoothOff);
+    EXPECT_EQ(app.vm()->atvvState.get(), ATVVConnectionState::bluetoothOff);
+    EXPECT_THAT(voiceCalls, ElementsAre("stop"));
+}
+
+TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    vm.markProfileVerified(true);
+
+    app.btleLogMonitor().onRedactedPacket(3);
+    EXPECT_TRUE(vm.isLogRedacted.get());
+    EXPECT_FALSE(vm.profileVerified.get());
+    EXPECT_EQ(vm.redactedCount.get(), 1);
+    EXPECT_EQ(vm.lastSignalText.get(), "ID #3 收到 <private>（需描述文件）");
+    const SignalLogEntry redacted = vm.logs->front();
+    EXPECT_EQ(redacted.channel, SignalChannel::btleLog);
+    EXPECT_EQ(redacted.code, "ID #3");
+    EXPECT_EQ(redacted.rawHex, "<private>");
+    EXPECT_EQ(redacted.event, "报文被脱敏");
+    EXPECT_EQ(redacted.actionSummary, "安装蓝牙调试描述文件后可解码");
+    EXPECT_TRUE(redacted.isWarning);
+
+    app.btleLogMonitor().onError("log: exited with status 1");
+    const SignalLogEntry error = vm.logs->front();
+    EXPECT_EQ(error.code, "ERR");
+    EXPECT_EQ(error.event, "日志流提示");
+    EXPECT_EQ(error.actionSummary, "log: exited with status 1");
+    EXPECT_TRUE(error.isWarning);
+
+    app.btleLogMonitor().onRunningChanged(true);
+    EXPECT_TRUE(vm.isLogStreamRunning.get());
+
+    // A decoded report through the log channel proves the profile again.
+    app.btleLogMonitor().onUsageEvent(0x0041, 1, {0x07});
+    EXPECT_FALSE(vm.isLogRedacted.get());
+    EXPECT_TRUE(vm.profileVerified.get());
+    EXPECT_EQ(vm.logs->front().rawHex, "R1: 07");
+    EXPECT_EQ(vm.logs->front().channel, SignalChannel::btleLog);
+}
+
+TEST_F(AppDelegateTest, AccessDeniedReachesTheViewModelOnTheMainQueue)
+{
+    AppDelegate& app = h.launch();
+    app.iohidMonitor().onAccessDenied(true);
+    EXPECT_FALSE(app.vm()->iohidOpenDenied.get());
+    h.queue.runPending();
+    EXPECT_TRUE(app.vm()->iohidOpenDenied.get());
+}
+
+TEST_F(AppDelegateTest, LogChannelStartsOnlyWithALogTool)
+{
+    AppDelegate& app = h.launch();
+    EXPECT_FALSE(app.hasLogChannel());
+    EXPECT_FALSE(app.btleLogMonitor().isStreamWanted());
+}
+
+TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
+{
+    AppDelegate& app = h.launch();
+    h.attachRemote();
+    bind("0x0041", holdFn());
+    h.sendUsage(0x0041);
+    EXPECT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
+    app.vm()->isLogRedacted.set(true);
+    app.vm()->onRestartMonitors();
+    EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
+    EXPECT_FALSE(app.vm()->isLogRedacted.get());
+    EXPECT_EQ(app.vm()->logs->front().event, "监听已启动");
+}
+
+// --- Configuration actions -----------------------------------------------------------------------
+
+TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
+{
+    AppDelegate& app = h.launch();
+    h.attachRemote();
+    bind("0x0041", holdFn());
+    h.sendUsage(0x0041);
+    ASSERT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
+    changeConfig([](AppConfig& config) { config.enabled = false; });
+    EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
+    EXPECT_FALSE(h.poster.keyboardEvents().back().keyDown);
+}
+
+TEST_F(AppDelegateTest, SwitchingOffWhileTheAirMouseMovesStopsIt)
+{
+    AppDelegate& app = h.launch();
+    h.attachRemote();
+    changeConfig([](AppConfig& config) { config.mouseModeEnabled = true; });
+    h.sendUsage(0x0042);
+    ASSERT_TRUE(app.dispatcher().isMouseLoopRunning());
+    changeConfig([](AppConfig& config) { config.enabled = false; });
+    EXPECT_FALSE(app.dispatcher().isMouseLoopRunning());
+    const auto moves = h.poster.mouseEvents().size();
+    h.queue.advance(1);
+    EXPECT_EQ(h.poster.mouseEvents().size(), moves);
+}
+
+TEST_F(AppDelegateTest, ConfigurationChangeIsSavedAndApplied)
+{
+    AppDelegate& app = h.make();
+    recordVoice(app);
+    app.applicationDidFinishLaunching();
+    voiceCalls.clear();
+    changeConfig([](AppConfig& config) {
+        config.micHighNibbleFirst = false;
+        config.micBridgeEnabled = false;
+    });
+    EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), app.vm()->config.get());
+    EXPECT_FALSE(app.adpcmDecoder().highNibbleFirst);
+    EXPECT_THAT(voiceCalls, ElementsAre("stop(close)", "refresh"));
+}
+
+TEST_F(AppDelegateTest, ConfigurationChangeRestoresFallbackWhenNoSessionNeedsTheVirtualMicrophone)
+{
+    h.audio.addDevice(SimAudioDevice::builtInMicrophone());
+    const auto virtualMic = h.audio.addDevice(SimAudioDevice::vendrelRemoteMic());
+    AppDelegate& app = h.make();
+    recordVoice(app);
+    bool hostMic = true;
+    app.voice.isHostMicActive = [&] { return hostMic; };
+    app.applicationDidFinishLaunching();
+    h.audio.userSelectsDefaultInput(virtualMic);
+    voiceCalls.clear();
+
+    changeConfig([](AppConfig& config) { config.longPressMs = 600; });
+    EXPECT_THAT(voiceCalls, ElementsAre("refresh")); // a hands-free session holds it
+    hostMic = false;
+    voiceCalls.clear();
+    changeConfig([](AppConfig& config) { config.longPressMs = 700; });
+    EXPECT_THAT(voiceCalls, ElementsAre("restore:切换回退桌面麦", "refresh"));
+}
+
+TEST_F(AppDelegateTest, ExportThenImportRestoresTheSameConfiguration)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    changeConfig([](AppConfig& config) {
+        config.longPressMs = 900;
+        config.fallbackInputDeviceName = "USB Microphone";
+        config.bindings[1].label = "Up / 上";
+    });
+    const AppConfig edited = vm.config.get();
+    const auto exported = h.dir / "my-mappings.json";
+
+    h.panels.answerNextSave(exported);
+    vm.onExportConfig();
+    EXPECT_THAT(h.panels.shown(), ElementsAre("save:tovaro-mappings.json"));
+    EXPECT_EQ(vm.lastSignalText.get(), "已导出：my-mappings.json");
+    EXPECT_EQ(*files::read(exported), edited.encode());
+
+    vm.onResetDefaults();
+    EXPECT_EQ(vm.config.get(), AppConfig::defaultConfig());
+    EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), AppConfig::defaultConfig());
+
+    h.panels.answerNextOpen(exported);
+    vm.onImportConfig();
+    EXPECT_EQ(vm.config.get(), edited);
+    EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), edited);
+    EXPECT_EQ(vm.lastSignalText.get(), "已导入配置：my-mappings.json");
+}
+
+TEST_F(AppDelegateTest, ImportOfAnUnusableFileChangesNothing)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    changeConfig([](AppConfig& config) { config.longPressMs = 900; });
+    const AppConfig before = vm.config.get();
+    const std::string storedBefore = *files::read(h.configFile());
+
+    AppConfig noBindings = AppConfig::defaultConfig();
+    noBindings.bindings.clear();
+    struct Case {
+        const char* name;
+        std::optional<std::string> content; // nullopt: no such file
+    };
+    const std::vector<Case> cases{
+        {"missing.json", std::nullopt},
+        {"garbage.json", "{ not json"},
+        {"wrong-type.json", R"({"bindings": 3})"},
+        {"empty-bindings.json", noBindings.encode()},
+        {"array.json", "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = h.dir / c.name;
+        if (c.content) std::ofstream(file) << *c.content;
+        vm.lastSignalText.set("unchanged");
+        h.panels.answerNextOpen(file);
+        vm.onImportConfig();
+        EXPECT_EQ(vm.config.get(), before);
+        EXPECT_EQ(*files::read(h.configFile()), storedBefore);
+        EXPECT_EQ(vm.lastSignalText.get(), "unchanged");
+    }
+    // A cancelled panel does nothing either.
+    vm.onImportConfig();
+    EXPECT_EQ(vm.config.get(), before);
+}
+
+TEST_F(AppDelegateTest, FailedExportLeavesNoStatus)
+{
+    AppDelegate& app = h.launch();
+    app.vm()->lastSignalText.set("unchanged");
+    h.panels.answerNextSave(h.dir / "no-such-folder" / "x.json");
+    app.vm()->onExportConfig();
+    EXPECT_EQ(app.vm()->lastSignalText.get(), "unchanged");
+}
+
+TEST_F(AppDelegateTest, BatchProfileReplacesOnlyTheBindings)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    changeConfig([](AppConfig& config) { config.longPressMs = 800; });
+    const BatchProfile& profile = RemoteButtonCatalog::batchProfiles().at(1);
+    vm.onApplyBatchProfile(profile);
+    EXPECT_EQ(vm.config->bindings, profile.makeBindings());
+    EXPECT_EQ(vm.config->longPressMs, 800);
+    EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), vm.config.get());
+    EXPECT_EQ(vm.lastSignalText.get(), "已批量套用：" + profile.title);
+    EXPECT_EQ(vm.logs->front().code, "BATCH");
+    EXPECT_EQ(vm.logs->front().event, "套用方案");
+    EXPECT_EQ(vm.logs->front().actionSummary, profile.title);
+}
+
+TEST_F(AppDelegateTest, RefusedTestActionIsReportedAndASentOneLeavesNoTrace)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    MappedAction action;
+    action.kind = ActionKind::keyCombo;
+    action.keyCode = keyReturn;
+
+    const auto rows = vm.logs->size();
+    vm.onTestAction(action);
+    EXPECT_EQ(h.poster.keyboardEvents().size(), 2u);
+    EXPECT_EQ(vm.logs->size(), rows);
+
+    h.poster.setAccessibilityTrusted(false);
+    vm.onTestAction(action);
+    EXPECT_FALSE(vm.isAXTrusted.get()); // refreshed first
+    EXPECT_EQ(vm.lastSignalText.get(), "未发送：缺少辅助功能权限");
+    const SignalLogEntry row = vm.logs->front();
+    EXPECT_EQ(row.channel, SignalChannel::system);
+    EXPECT_EQ(row.code, "TEST");
+    EXPECT_EQ(row.event, "被系统拦截");
+    EXPECT_EQ(row.actionSummary, "缺少辅助功能/PostEvent 权限 (" + action.summary() + ")");
+    EXPECT_TRUE(row.isWarning);
+}
+
+TEST_F(AppDelegateTest, MouseToggleFlipsSavesAndReports)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    h.attachRemote();
+    h.sendUsage(0x0189); // bound to the air-mouse toggle by default
+    EXPECT_TRUE(vm.config->mouseModeEnabled);
+    EXPECT_EQ(vm.lastSignalText.get(), "飞鼠模式：已开启");
+    EXPECT_TRUE(AppConfig::decode(*files::read(h.configFile()))->mouseModeEnabled);
+    h.sendUsage(0);
+    h.sendUsage(0x0042);
+    EXPECT_TRUE(app.dispatcher().isMouseLoopRunning());
+    h.sendUsage(0x0189); // another button: releases 0x0042, then toggles off
+    EXPECT_FALSE(vm.config->mouseModeEnabled);
+    EXPECT_FALSE(app.dispatcher().isMouseLoopRunning());
+    EXPECT_EQ(vm.lastSignalText.get(), "飞鼠模式：已关闭");
+}
+
+TEST_F(AppDelegateTest, ConfigFileIsRevealedInTheFileViewer)
+{
+    AppDelegate& app = h.launch();
+    app.vm()->onOpenConfigFile();
+    EXPECT_EQ(h.workspace.requests().back(), (Request{"reveal", h.configFile().string()}));
+}
+
+// --- Permissions ---------------------------------------------------------------------------------
+
+TEST_F(AppDelegateTest, PermissionPollPublishesOnlyChanges)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    EXPECT_TRUE(vm.isAccessibilityTrusted.get());
+    EXPECT_EQ(vm.bluetoothPermission.get(), SystemPermissionState::granted);
+    EXPECT_EQ(vm.inputMonitoringPermission.get(), SystemPermissionState::granted);
+
+    SubscriptionSet subscriptions;
+    int changes = 0;
+    vm.observeAll(subscriptions, [&] { ++changes; });
+    h.queue.advance(1.5 * 4);
+    EXPECT_EQ(changes, 0);
+
+    h.poster.setPostEventAccess(false);
+    h.queue.advance(1.49);
+    EXPECT_TRUE(vm.isPostEventTrusted.get());
+    h.queue.advance(0.02);
+    EXPECT_FALSE(vm.isPostEventTrusted.get());
+    EXPECT_TRUE(vm.isAXTrusted.get());
+    EXPECT_FALSE(vm.isAccessibilityTrusted.get());
+}
+
+TEST_F(AppDelegateTest, PermissionStatesMapToTheViewModel)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    using BT = Permissions::BluetoothAuthorization;
+    using IM = Permissions::InputMonitoringAccess;
+    const std::vector<std::pair<BT, SystemPermissionState>> bluetooth{
+        {BT::notDetermined, SystemPermissionState::notDetermined}, {BT::restricted, SystemPermissionState::restricted},
+        {BT::denied, SystemPermissionState::denied}, {BT::allowedAlways, SystemPermissionState::granted}};
+    for (auto [authorization, state] : bluetooth) {
+        h.permissions.setBluetoothAuthorization(authorization);
+        app.refreshAccessibilityStatus();
+        EXPECT_EQ(vm.bluetoothPermission.get(), state);
+    }
+    const std::vector<std::pair<IM, SystemPermissionState>> input{{IM::denied, SystemPermissionState::denied},
+        {IM::unknown, SystemPermissionState::notDetermined}, {IM::granted, SystemPermissionState::granted}};
+    for (auto [access, state] : input) {
+        h.permissions.setInputMonitoringAccess(access);
+        app.refreshAccessibilityStatus();
+        EXPECT_EQ(vm.inputMonitoringPermission.get(), state);
+    }
+    vm.iohidOpenDenied.set(true);
+    h.permissions.setInputMonitoringAccess(IM::denied);
+    app.refreshAccessibilityStatus();
+    EXPECT_TRUE(vm.iohidOpenDenied.get());
+    h.permissions.setInputMonitoringAccess(IM::granted);
+    app.refreshAccessibilityStatus();
+    EXPECT_FALSE(vm.iohidOpenDenied.get());
+}
+
+TEST_F(AppDelegateTest, LoggingProfileInstallationIsFollowedByThePoll)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    vm.markProfileVerified(true);
+    vm.isLogRedacted.set(true);
+    const auto subsystem = h.dir / "subsystem.plist";
+    std::ofstream(subsystem) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>DEFAULT-OPTIONS</key><dict>
+<key>Enable-Private-Data</key><true/><key>Level</key><dict><key>Enable</key><string>debug</string></dict>
+</dict></dict></plist>)";
+    h.queue.advance(1.5);
+    EXPECT_TRUE(vm.isBluetoothLogProfileInstalled.get());
+    EXPECT_FALSE(vm.isLogRedacted.get());
+
+    std::filesystem::remove(subsystem);
+    h.queue.advance(1.5);
+    EXPECT_FALSE(vm.isBluetoothLogProfileInstalled.get());
+    EXPECT_FALSE(vm.profileVerified.get()); // nothing was decoded in this run
+}
+
+TEST_F(AppDelegateTest, PermissionRequestsAskTheSystemOpenThePaneAndRecheck)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    vm.onRequestAccessibility();
+    EXPECT_EQ(h.permissions.accessibilityPrompts(), 1u);
+    EXPECT_EQ(h.permissions.postEventRequests(), 1u);
+    EXPECT_EQ(h.workspace.requests().back(),
+        (Request{"url", "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
+    h.poster.setAccessibilityTrusted(false);
+    h.queue.advance(0.99); // before the next poll tick and the recheck
+    EXPECT_TRUE(vm.isAXTrusted.get());
+    h.queue.advance(0.02);
+    EXPECT_FALSE(vm.isAXTrusted.get());
+
+    vm.onRequestInputMonitoring();
+    EXPECT_EQ(h.permissions.inputMonitoringRequests(), 1u);
+    EXPECT_EQ(h.workspace.requests().back(),
+        (Request{"url", "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"}));
+}
+
+TEST_F(AppDelegateTest, SettingsPaneCallbacksOpenTheirLocations)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    const std::vector<std::pair<std::function<void()>*, std::string>> cases{
+        {&vm.onOpenAccessibilitySettings,
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+        {&vm.onOpenInputMonitoringSettings,
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"},
+        {&vm.onOpenBluetoothSettings, "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth"},
+        {&vm.onOpenSystemBluetooth, "x-apple.systempreferences:com.apple.BluetoothSettings"},
+        {&vm.onOpenProfilesSettings, "x-apple.systempreferences:com.apple.Profiles-Settings.extension"},
+    };
+    for (const auto& [callback, url] : cases) {
+        (*callback)();
+        EXPECT_EQ(h.workspace.requests().back(), (Request{"url", url}));
+    }
+}
+
+TEST_F(AppDelegateTest, LocationThatIsNotAURLOpensNothing)
+{
+    AppDelegate& app = h.launch();
+    app.permissions()->openSettingsLocation("not a url");
+    app.permissions()->openSettingsLocation("x-apple.systempreferences:bad%zz");
+    EXPECT_TRUE(h.workspace.requests().empty());
+}
+
+// --- Logging profile -----------------------------------------------------------------------------
+
+TEST_F(AppDelegateTest, LoggingProfileIsOpenedThenTheProfilesPane)
+{
+    const std::string profile = "/Applications/Tovaro.app/Contents/Resources/Tovaro-BluetoothLogging.mobileconfig";
+    h.workspace.addFile(profile);
+    AppDelegate& app = h.launch();
+    app.vm()->onInstallMobileConfig();
+    EXPECT_THAT(h.workspace.requests(), ElementsAre(Request{"url", "file://" + profile}));
+    EXPECT_EQ(app.vm()->logs->front().event, "已打开描述文件");
+    EXPECT_EQ(app.vm()->logs->front().actionSummary, "请在 系统设置 → 通用 → 设备管理 完成安装");
+    h.queue.advance(0.49);
+    EXPECT_EQ(h.workspace.requests().size(), 1u);
+    h.queue.advance(0.02);
+    EXPECT_EQ(h.workspace.requests().back(),
+        (Request{"url", "x-apple.systempreferences:com.apple.Profiles-Settings.extension"}));
+
+    app.vm()->onRevealMobileConfig();
+    EXPECT_EQ(h.workspace.requests().back(), (Request{"reveal", profile}));
+}
+
+TEST_F(AppDelegateTest, LoggingProfileInABundleWithBlanksGetsAnEncodedFileURL)
+{
+    h.bundlePath = "/Users/me/My Apps/Tovaro.app";
+    h.workspace.addFile(h.bundlePath + "/Contents/Resources/Tovaro-BluetoothLogging.mobileconfig");
+    AppDelegate& app = h.launch();
+    app.vm()->onInstallMobileConfig();
+    EXPECT_EQ(h.workspace.requests().front().target,
+        "file:///Users/me/My%20Apps/Tovaro.app/Contents/Resources/Tovaro-BluetoothLogging.mobileconfig");
+}
+
+TEST_F(AppDelegateTest, MissingLoggingProfileMakesBothActionsDoNothing)
+{
+    AppDelegate& app = h.launch();
+    const auto rows = app.vm()->logs->size();
+    app.vm()->onInstallMobileConfig();
+    app.vm()->onRevealMobileConfig();
+    h.queue.advance(1);
+    EXPECT_TRUE(h.workspace.requests().empty());
+    EXPECT_EQ(app.vm()->logs->size(), rows);
+}
+
+// --- Relaunch and shutdown -----------------------------------------------------------------------
+
+TEST_F(AppDelegateTest, RelaunchPassesTheBundleAsAParameterAndTerminates)
+{
+    h.bundlePath = "/Applications/It's \"odd\" $(touch pwned) `id`.app";
+    AppDelegate& app = h.launch();
+    app.vm()->onRelaunchApp();
+    ASSERT_EQ(h.launcher.launches().size(), 1u);
+    EXPECT_EQ(h.launcher.launches()[0],
+        (SimProcessLauncher::Launch{"/bin/sh", {"-c", "sleep 0.4; open -n \"$1\"", "sh", h.bundlePath}}));
+    EXPECT_TRUE(app.isTerminated());
+}
+
+TEST_F(AppDelegateTest, RelaunchFromTheVisibleSettingsWindowReopensIt)
+{
+    AppDelegate& app = h.launch();
+    int hostTerminations = 0;
+    app.onTerminate = [&] { ++hostTerminations; };
+    app.vm()->onOpenSettings();
+    app.vm()->onRelaunchApp();
+    EXPECT_EQ(h.launcher.launches().back().arguments.at(1), "sleep 0.4; open -n \"$1\" --args --open-settings");
+    EXPECT_EQ(hostTerminations, 1);
+    EXPECT_FALSE(app.isTerminated()); // the host ends the process and calls the shutdown itself
+}
+
+TEST_F(AppDelegateTest, ShutdownClosesTheMicrophoneRestoresInputAndReleasesKeys)
+{
+    AppDelegate& app = h.make();
+    recordVoice(app);
+    app.voice.didSwitchDefaultInput = [] { return true; };
+    app.applicationDidFinishLaunching();
+    h.attachRemote();
+    bind("0x0041", holdFn());
+    h.sendUsage(0x0041);
+    voiceCalls.clear();
+
+    app.vm()->onQuit();
+    // The last stop comes from the voice monitor going idle as it is stopped.
+    EXPECT_THAT(voiceCalls, ElementsAre("cancelRestore", "stop(close)", "restore:退出恢复桌面麦", "stop"));
+    EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
+    EXPECT_FALSE(app.iohidMonitor().isStarted());
+    EXPECT_FALSE(app.permissions()->isPolling());
+    app.applicationWillTerminate(); // only once
+    EXPECT_EQ(voiceCalls.size(), 4u);
+    // Nothing is routed any more.
+    const auto events = h.poster.posted().size();
+    h.queue.advance(70);
+    EXPECT_EQ(h.poster.posted().size(), events);
+}
+
+TEST_F(AppDelegateTest, HandlersDoNothingOnceTheDelegateIsGone)
+{
+    AppDelegate& app = h.launch();
+    auto onUsage = app.iohidMonitor().onUsageEvent; // a copy outlives the delegate
+    h.delegate.reset();
+    onUsage(0x0041, 1, {});
+    h.queue.advance(2);
+    EXPECT_TRUE(h.poster.keyboardEvents().empty());
+}
+
+} // namespace
