@@ -22,6 +22,8 @@ struct SimulateOptions {
     std::string scenario; // a file, "-" for standard input, or "demo"
     std::optional<std::filesystem::path> configFile;
     std::optional<std::filesystem::path> home;
+    // Where to write what the virtual microphone's input carried.
+    std::optional<std::filesystem::path> wav;
 };
 
 SimulateOptions parseOptions(const Arguments& arguments)
@@ -31,8 +33,10 @@ SimulateOptions parseOptions(const Arguments& arguments)
     OptionReader reader(arguments);
     while (!reader.done()) {
         const std::string& argument = reader.next();
-        if (argument == "--config" || argument == "--home") {
-            auto& target = argument == "--config" ? options.configFile : options.home;
+        if (argument == "--config" || argument == "--home" || argument == "--wav") {
+            auto& target = argument == "--config" ? options.configFile
+                : argument == "--home"            ? options.home
+                                                  : options.wav;
             if (target) throw UsageError(argument + " given twice");
             std::string value = reader.value(argument);
             if (value.empty()) throw UsageError(argument + " needs a path");
@@ -82,12 +86,20 @@ int runSimulate(const Arguments& arguments, Io& io)
     sim::Transcript transcript(io.out);
     sim::SimulatedWorld world(transcript, sim::SimulatedWorld::Options{options.home, options.configFile, {}});
     world.run(scenario);
+    if (options.wav) {
+        std::string error;
+        if (!world.virtualMicRecording().writeFloat32(*options.wav, &error)) {
+            io.err << "tovaro simulate: cannot write " << options.wav->string() << ": " << error << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
 CommandRegistration registration("simulate",
-    "simulate SCENARIO|demo [--config FILE] [--home DIR]  run the application on the simulated platform in "
-    "virtual time; the transcript of its effects, one JSON object per line",
+    "simulate SCENARIO|demo [--config FILE] [--home DIR] [--wav FILE]  run the application on the simulated "
+    "platform in virtual time; the transcript of its effects, one JSON object per line; --wav also writes what "
+    "the virtual microphone's input carried",
     runSimulate);
 
 } // namespace

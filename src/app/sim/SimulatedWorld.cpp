@@ -8,6 +8,9 @@
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
 #include "voice/ATVVServiceUUIDs.h"
+#include "voice/VirtualMicAudioBridge.h"
+
+#include <cmath>
 
 #include <chrono>
 #include <cstdlib>
@@ -78,6 +81,8 @@ SimulatedWorld::SimulatedWorld(Transcript& transcript, Options options)
 SimulatedWorld::~SimulatedWorld()
 {
     subscriptions_.cancelAll();
+    audio_.onOutputUnitRunningChanged = nullptr;
+    audio_.onDefaultInputChanged = nullptr;
     // The delegate goes first: it holds references to every service below.
     delegate_.reset();
     queue_.runPending();
@@ -100,6 +105,20 @@ std::string SimulatedWorld::abbreviateHome(const std::string& text) const
             return (prefix.rfind("file://", 0) == 0 ? "file://~/" : "~/") + text.substr(prefix.size());
     }
     return text;
+}
+
+WavFile SimulatedWorld::virtualMicRecording() const
+{
+    WavFile wav;
+    wav.channels = 1;
+    wav.sampleRate = 48000;
+    auto device = VirtualMicAudioBridge::findBlackHoleDevice(audio_);
+    if (device) {
+        wav.sampleRate = static_cast<uint32_t>(std::lround(device->sampleRate));
+        wav.samples = audio_.loopbackInput(device->id, 0);
+    }
+    wav.samples.resize(static_cast<size_t>(std::llround(queue_.now() * wav.sampleRate)), 0.0f);
+    return wav;
 }
 
 void SimulatedWorld::run(const Scenario& scenario)
@@ -153,6 +172,11 @@ void SimulatedWorld::launch()
         [this](const SimEventPoster::Posted& posted) { transcript_.post(posted.time, posted.event); });
     audio_.onDefaultInputChanged
         = [this](coreaudio::AudioObjectID, const std::string& name) { transcript_.defaultInput(now(), name); };
+    // The audio bridge is the application's only output unit.
+    audio_.onOutputUnitRunningChanged = [this](coreaudio::AudioObjectID device, bool running) {
+        const SimAudioDevice* info = audio_.device(device);
+        transcript_.bridge(now(), running ? "start:" + (info ? info->name : std::string()) : std::string("stop"));
+    };
     delegate_->applicationDidFinishLaunching();
     observeApplication();
     // Launch rows and status came before the observers: transcribe them now, in order.

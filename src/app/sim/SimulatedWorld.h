@@ -19,6 +19,7 @@
 #include "platform/sim/SimWallClock.h"
 #include "platform/sim/SimWorkspace.h"
 #include "ui/Published.h"
+#include "voice/WavFile.h"
 
 #include <filesystem>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     void advanceTo(double time);
     void terminate();
     bool isTerminated() const { return terminated_; }
+
+    // What a recording application heard on the virtual microphone's input from time 0 to now:
+    // mono at the device's rate (silence where nothing played).
+    WavFile virtualMicRecording() const;
 
     const std::filesystem::path& home() const { return home_; }
     const std::filesystem::path& configFile() const { return configFile_; }
