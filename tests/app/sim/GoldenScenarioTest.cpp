@@ -1,7 +1,6 @@
 // Golden transcripts: every scenario under tests/app/scenarios (NAME.jsonl) and the built-in demo
 // run on the simulated machine; the transcript must equal NAME.expected.jsonl byte for byte.
 // TOVARO_REGENERATE_GOLDEN=1 rewrites the expected files instead (review them before committing).
-#include "app/AppDelegate.h"
 #include "app/sim/DemoScenario.h"
 #include "app/sim/Scenario.h"
 #include "app/sim/SimulatedWorld.h"
@@ -132,47 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-namespace {
-
-struct DemoRun {
-    std::set<std::string> rowCodes;
-    bool voiceWired = false;
-};
-
-DemoRun runDemo()
+TEST(DemoScenario, HasARowForEveryButtonOfTheRemote)
 {
-    DemoRun run;
-    std::ostringstream out;
-    sim::Transcript transcript(out);
-    test::TempDir home;
-    sim::SimulatedWorld world(transcript, sim::SimulatedWorld::Options{home.path(), std::nullopt, {}});
-    world.run(sim::Scenario::parse(sim::demoScenarioText()));
-    run.voiceWired = static_cast<bool>(world.delegate().voice.wireVoiceCallbacks);
-    for (const std::string& line : lines(out.str())) {
+    std::set<std::string> codes;
+    for (const std::string& line : lines(runScenario(std::string(sim::demoScenarioText())))) {
         auto object = nlohmann::json::parse(line);
-        if (object.contains("row")) run.rowCodes.insert(object["row"]["code"].get<std::string>());
+        if (object.contains("row")) codes.insert(object["row"]["code"].get<std::string>());
     }
-    return run;
-}
-
-} // namespace
-
-TEST(DemoScenario, HasARowForEveryButtonThatArrivesByHidOrLog)
-{
-    DemoRun run = runDemo();
     auto bindings = RemoteButtonCatalog::defaultBindings();
     ASSERT_EQ(bindings.size(), 15u);
-    for (const ButtonBinding& binding : bindings) {
-        if (binding.code == RemoteButtonCatalog::voiceCode) continue;
-        EXPECT_TRUE(run.rowCodes.count(binding.code)) << binding.code;
-    }
-}
-
-TEST(DemoScenario, HasARowForTheVoiceButton)
-{
-    DemoRun run = runDemo();
-    // The voice button reaches routing through the microphone coordination, which joins the
-    // delegate through its voice hooks.
-    if (!run.voiceWired) GTEST_SKIP() << "the microphone coordination is not wired into the delegate";
-    EXPECT_TRUE(run.rowCodes.count(std::string(RemoteButtonCatalog::voiceCode)));
+    for (const ButtonBinding& binding : bindings) EXPECT_TRUE(codes.count(binding.code)) << binding.code;
 }
