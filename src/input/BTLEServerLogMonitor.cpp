@@ -218,12 +218,13 @@ void BTLEServerLogMonitor::Core::retry(const std::string& message)
     });
     uint64_t expected = generation;
     retryTimer.cancel();
+    // The timer runs on the main queue and enters `queue` synchronously, so that the relaunch
+    // and what it reports happen in the order of the main queue's time.
     retryTimer = main.after(retryDelay, [weak = weakSelf, expected] {
         auto core = weak.lock();
         if (!core) return;
-        Core* raw = core.get();
-        raw->queue->async([raw, expected] {
-            if (raw->generation == expected) raw->launch();
+        core->onQueue([&] {
+            if (core->generation == expected) core->launch();
         });
     });
 }

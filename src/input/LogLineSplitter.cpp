@@ -27,7 +27,7 @@ void LogLineSplitter::feed(std::string_view chunk, const LineHandler& line)
         }
         if (!ended) return; // the line goes on in the next chunk
 
-        if (!discardingLine_ && line) line(buffer_);
+        if (!discardingLine_ && line) line(std::string_view(buffer_.data(), buffer_.size()));
         buffer_.clear();
         discardingLine_ = false;
         position = newline + 1;
@@ -47,7 +47,7 @@ void LogLineSplitter::append(std::string_view piece)
         // Grow geometrically, but never past the limit: the limit is all a line may take.
         buffer_.reserve(std::min(limit_, std::max(needed, buffer_.capacity() * 2)));
     }
-    buffer_.append(piece);
+    buffer_.insert(buffer_.end(), piece.begin(), piece.end());
 }
 
 } // namespace tovaro

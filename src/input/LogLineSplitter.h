@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovaro {
 
@@ -43,7 +43,9 @@ private:
     void append(std::string_view piece);
 
     size_t limit_;
-    std::string buffer_;
+    // A vector, not a string: its reserve() takes exactly what is asked, so the limit holds
+    // for the memory too.
+    std::vector<char> buffer_;
     bool discardingLine_ = false;
 };
 

@@ -283,6 +283,43 @@ TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
     EXPECT_EQ(app.vm()->logs->front().event, "监听已启动");
 }
 
+TEST_F(AppDelegateTest, PageCallbacksOpenTheSettingsWindowOnTheirPage)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    vm.onOpenSettings();
+    vm.onOpenKeymapGuide();
+    vm.onOpenPage(RemoteBarPage::settings, RemoteSettingsSection::permissions);
+    const auto& requests = app.windowHost().requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].page, RemoteBarPage::mappings);
+    EXPECT_EQ(requests[1].page, RemoteBarPage::overview);
+    EXPECT_EQ(requests[2].page, RemoteBarPage::settings);
+    EXPECT_EQ(requests[2].section, RemoteSettingsSection::permissions);
+    for (const auto& request : requests) EXPECT_TRUE(request.activateApp);
+    EXPECT_EQ(vm.activePage.get(), RemoteBarPage::settings);
+    EXPECT_EQ(vm.settingsSection.get(), RemoteSettingsSection::permissions);
+}
+
+TEST_F(AppDelegateTest, PopoverLayoutFollowsOnlyWhileThePopoverIsShown)
+{
+    AppDelegate& app = h.launch();
+    app.vm()->onPopoverLayoutChanged();
+    h.queue.runPending();
+    EXPECT_EQ(app.windowHost().popoverLayoutSyncs(), 0u);
+    app.showPopoverIfNeeded(true);
+    app.showPopoverIfNeeded(true); // already shown: nothing more
+    ASSERT_EQ(app.windowHost().requests().size(), 1u);
+    EXPECT_EQ(app.windowHost().requests()[0].kind, WindowRequest::Kind::popover);
+    app.vm()->onPopoverLayoutChanged();
+    EXPECT_EQ(app.windowHost().popoverLayoutSyncs(), 0u); // on the next turn of the main queue
+    h.queue.runPending();
+    EXPECT_EQ(app.windowHost().popoverLayoutSyncs(), 1u);
+    // Opening the settings window closes the popover.
+    app.vm()->onOpenSettings();
+    EXPECT_FALSE(app.windowHost().isPopoverShown());
+}
+
 // --- Configuration actions -----------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)

@@ -106,3 +106,17 @@ TEST(Text, UpperCasesBySimpleMappings)
         "B");
     EXPECT_EQ(upperCased(""), "");
 }
+
+TEST(Text, ReplacesEveryByteOutsideValidUTF8)
+{
+    EXPECT_EQ(replacingInvalidUTF8("plain \u4E2D\u6587 text"), "plain \u4E2D\u6587 text");
+    EXPECT_EQ(replacingInvalidUTF8("a\xFF"
+                                   "b"),
+        "a\uFFFD"
+        "b");
+    // A sequence cut short and a stray continuation byte.
+    EXPECT_EQ(replacingInvalidUTF8("\xE4\xB8"), "\uFFFD\uFFFD");
+    EXPECT_EQ(replacingInvalidUTF8("\x80z"), "\uFFFDz");
+    EXPECT_EQ(replacingInvalidUTF8(std::string_view("\0x", 2)), std::string("\0x", 2));
+    EXPECT_EQ(replacingInvalidUTF8(""), "");
+}

@@ -44,7 +44,9 @@ class ProfileFixtures : public ::testing::TestWithParam<std::tuple<Case, const c
 
 TEST_P(ProfileFixtures, DetectsDebugPrivateDataFromPreferenceFiles)
 {
-    auto [c, form] = GetParam();
+    // Plain names rather than a structured binding: the lambda below captures them.
+    const Case c = std::get<0>(GetParam());
+    const char* const form = std::get<1>(GetParam());
     auto path = [&](const char* name) { return name ? fixture(std::string(name) + "." + form + ".plist") : missing(); };
     for (auto name : {c.subsystem, c.managed}) {
         if (name) {

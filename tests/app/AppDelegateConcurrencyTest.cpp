@@ -1,0 +1,52 @@
+#include "app/AppDelegate.h"
+
+#include "support/AppHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tovaro;
+
+namespace {
+
+// The HID monitor may report refused access from another thread; the delegate hops to the main
+// queue before it touches the view model, so a report racing with main-queue work is safe and
+// the last one wins.
+TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueue)
+{
+    test::AppHarness h;
+    AppDelegate& app = h.launch();
+    auto report = app.iohidMonitor().onAccessDenied;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        for (int i = 0; i < 2000; ++i) report(i % 2 == 0);
+        report(true);
+        done = true;
+    });
+    // Main-queue work meanwhile: the permission poll writes the same property.
+    while (!done) {
+        h.queue.advance(0.1);
+        (void)app.vm()->iohidOpenDenied.get();
+    }
+    other.join();
+    h.queue.runPending();
+    EXPECT_TRUE(app.vm()->iohidOpenDenied.get());
+}
+
+TEST(AppDelegateConcurrency, ReportsQueuedForADelegateThatIsGoneDoNothing)
+{
+    test::AppHarness h;
+    h.launch();
+    auto report = h.delegate->iohidMonitor().onAccessDenied;
+    std::thread other([&] {
+        for (int i = 0; i < 500; ++i) report(true);
+    });
+    other.join();
+    h.delegate.reset();
+    h.queue.runPending(); // the queued hops find the delegate gone
+    SUCCEED();
+}
+
+} // namespace

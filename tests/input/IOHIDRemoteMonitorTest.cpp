@@ -1,0 +1,483 @@
+#include "input/IOHIDRemoteMonitor.h"
+
+#include "core/ManualMainQueue.h"
+#include "platform/sim/SimHidBus.h"
+#include "platform/sim/SimPowerSources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tovaro;
+
+namespace {
+
+struct UsageEvent {
+    uint16_t usage;
+    int64_t reportID;
+    std::vector<uint8_t> bytes;
+    bool operator==(const UsageEvent&) const = default;
+};
+
+PropertyDictionary remoteProperties(const std::string& product, const std::string& uuid)
+{
+    return {
+        {"VendorID", int64_t{0x18D1}},
+        {"ProductID", int64_t{0x9450}},
+        {"Product", product},
+        {"PhysicalDeviceUniqueID", uuid},
+        {"Manufacturer", std::string("Google")},
+        {"SerialNumber", std::string("SN-1")},
+        {"DeviceAddress", std::string("aa-bb-cc-dd-ee-ff")},
+        {"VersionNumber", int64_t{0x0110}},
+        {"FirmwareRevision", std::string("1.0.3")},
+    };
+}
+
+class IOHIDRemoteMonitorTest : public ::testing::Test {
+protected:
+    IOHIDRemoteMonitorTest()
+    {
+        power.setToolOutput(std::nullopt);
+        monitor = std::make_unique<IOHIDRemoteMonitor>(main, bus, power, power);
+        monitor->onDeviceInfoChanged = [this](const RemoteDeviceInfo& info) { infos.push_back(info); };
+        monitor->onUsageEvent = [this](uint16_t usage, int64_t reportID, const std::vector<uint8_t>& bytes) {
+            events.push_back({usage, reportID, bytes});
+        };
+        monitor->onStatusNote = [this](const std::string& text, bool warning) {
+            notes.push_back(text);
+            EXPECT_TRUE(warning);
+        };
+        monitor->onAccessDenied = [this](bool denied) { accessDenied.push_back(denied); };
+    }
+
+    std::shared_ptr<SimHidDevice> attachRemote(const std::string& product = "Chromecast Remote",
+        const std::string& uuid = "0a1b2c3d-0000-4000-8000-00aabbccddee")
+    {
+        return bus.attach(remoteProperties(product, uuid));
+    }
+
+    void startAndSettle()
+    {
+        monitor->start();
+        main.runPending();
+    }
+
+    ManualMainQueue main;
+    SimHidBus bus{main};
+    SimPowerSources power{main};
+    std::unique_ptr<IOHIDRemoteMonitor> monitor;
+    std::vector<RemoteDeviceInfo> infos;
+    std::vector<UsageEvent> events;
+    std::vector<std::string> notes;
+    std::vector<bool> accessDenied;
+};
+
+} // namespace
+
+TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenTheFirstIsRemoved)
+{
+    auto first = attachRemote("Remote A", "aaaa-1");
+    auto second = attachRemote("Remote B", "bbbb-2");
+    startAndSettle();
+
+    ASSERT_TRUE(monitor->hasDevice());
+    EXPECT_EQ(first->isOpen() + second->isOpen(), 1);
+    auto attached = first->isOpen() ? first : second;
+    auto other = attached == first ? second : first;
+    const auto attachedName = std::get<std::string>(attached->properties().at("Product"));
+    EXPECT_EQ(monitor->currentInfo().name, attachedName);
+    EXPECT_TRUE(monitor->isDeviceOpened());
+
+    bus.remove(attached);
+    main.runPending();
+    EXPECT_TRUE(other->isOpen());
+    EXPECT_NE(monitor->currentInfo().name, attachedName);
+    EXPECT_TRUE(monitor->currentInfo().connected);
+    EXPECT_EQ(monitor->physicalUUID(), attached == first ? "BBBB-2" : "AAAA-1");
+    // On the way the default record was published: the user sees the remote go and come.
+    ASSERT_GE(infos.size(), 3u);
+    EXPECT_EQ(infos[infos.size() - 2], RemoteDeviceInfo{});
+}
+
+TEST_F(IOHIDRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNothing)
+{
+    auto remote = attachRemote();
+    auto spare = attachRemote("Spare");
+    startAndSettle();
+    auto attached = remote->isOpen() ? remote : spare;
+    auto other = attached == remote ? spare : remote;
+    auto before = infos.size();
+    auto generation = monitor->deviceGeneration();
+
+    bus.remove(other);
+    main.runPending();
+    EXPECT_EQ(infos.size(), before);
+    EXPECT_EQ(monitor->deviceGeneration(), generation);
+    EXPECT_TRUE(attached->isOpen());
+}
+
+TEST_F(IOHIDRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
+{
+    auto keyboard = bus.attach(
+        {{"VendorID", int64_t{0x05AC}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("Keyboard")}});
+    startAndSettle();
+    EXPECT_FALSE(monitor->hasDevice());
+    EXPECT_TRUE(infos.empty());
+
+    auto remote = attachRemote();
+    main.runPending();
+    EXPECT_TRUE(remote->isOpen());
+    EXPECT_FALSE(keyboard->isOpen());
+}
+
+TEST_F(IOHIDRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
+{
+    auto remote = bus.attach({
+        {"VendorID", int64_t{0x18D1}},
+        {"ProductID", int64_t{0x9450}},
+        {"PhysicalDeviceUniqueID", std::string("0a1b2c3d-0000-4000-8000-00aabbccddee")},
+        {"Manufacturer", int64_t{7}}, // not text: ignored
+        {"SerialNumber", std::string("SN-9")},
+        {"DeviceAddress", std::string("11-22-33-44-55-66")},
+        {"VersionNumber", int64_t{283}},
+        {"BTFirmwareRevision", int64_t{1}}, // not text: the next key counts
+        {"FirmwareRevision", std::string("26.7")},
+        {"FirmwareVersion", std::string("never read")},
+    });
+    startAndSettle();
+
+    auto& info = monitor->currentInfo();
+    EXPECT_TRUE(info.connected);
+    EXPECT_EQ(info.name, "Tovaro"); // no "Product"
+    EXPECT_EQ(info.manufacturer, "");
+    EXPECT_EQ(info.serial, "SN-9");
+    EXPECT_EQ(info.address, "11-22-33-44-55-66");
+    EXPECT_EQ(info.versionNumber, 283);
+    EXPECT_EQ(info.firmware, "26.7");
+    EXPECT_EQ(info.versionHex(), "0x011B");
+    EXPECT_TRUE(info.isKnownShortPacketBatch());
+    EXPECT_EQ(monitor->physicalUUID(), "0A1B2C3D-0000-4000-8000-00AABBCCDDEE");
+
+    // The first firmware key present wins.
+    bus.remove(remote);
+    auto newer = attachRemote();
+    newer->setProperty("kBTFirmwareRevisionKey", std::string("2.0"));
+    newer->setProperty("PhysicalDeviceUniqueID", int64_t{5}); // not text: no identifier
+    main.runPending();
+    EXPECT_EQ(monitor->currentInfo().firmware, "2.0");
+    EXPECT_EQ(monitor->physicalUUID(), std::nullopt);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
+{
+    auto remote = attachRemote();
+    startAndSettle();
+    ASSERT_TRUE(monitor->isDeviceOpened());
+    EXPECT_EQ(remote->reportBufferLength(), 64u);
+
+    struct Case {
+        const char* name;
+        uint32_t reportID;
+        std::vector<uint8_t> report;
+        IOReturn result;
+        std::optional<UsageEvent> expected;
+    };
+    std::vector<uint8_t> long64(64, 0x00), long65(65, 0x00);
+    long64[0] = 0x02, long64[1] = 0xE9;
+    long65[0] = 0x02, long65[1] = 0xE9;
+    const Case cases[] = {
+        {"report id repeated in front", 1, {0x01, 0x03}, kIOReturnSuccess, UsageEvent{0x0042, 1, {0x03}}},
+        {"payload only", 1, {0x03}, kIOReturnSuccess, UsageEvent{0x0042, 1, {0x03}}},
+        {"release", 1, {0x00}, kIOReturnSuccess, UsageEvent{0, 1, {0x00}}},
+        {"consumer usage", 2, {0x02, 0xE9, 0x00}, kIOReturnSuccess, UsageEvent{0x00E9, 2, {0xE9, 0x00}}},
+        {"64 bytes fit", 2, long64, kIOReturnSuccess,
+            UsageEvent{0x00E9, 2, std::vector<uint8_t>(long64.begin() + 1, long64.end())}},
+        {"65 bytes do not", 2, long65, kIOReturnSuccess, std::nullopt},
+        {"unknown report id", 3, {0x03, 0x01}, kIOReturnSuccess, std::nullopt},
+        {"failed report", 1, {0x03}, kIOReturnError, std::nullopt},
+        {"unknown key index", 1, {0x7F}, kIOReturnSuccess, std::nullopt},
+    };
+    for (auto& c : cases) {
+        events.clear();
+        bus.sendInputReport(remote, c.reportID, c.report, c.result);
+        main.runPending();
+        if (c.expected) {
+            ASSERT_EQ(events.size(), 1u) << c.name;
+            EXPECT_EQ(events[0], *c.expected) << c.name;
+        } else {
+            EXPECT_TRUE(events.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShownButDeliversNothing)
+{
+    auto remote = attachRemote();
+    remote->setOpenResult(kIOReturnNotPermitted);
+    startAndSettle();
+
+    EXPECT_TRUE(monitor->currentInfo().connected);
+    EXPECT_FALSE(monitor->isDeviceOpened());
+    EXPECT_EQ(accessDenied, std::vector<bool>{true});
+    EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法打开遥控器 (-536870174)"});
+
+    bus.sendInputReport(remote, 1, {0x03});
+    main.runPending();
+    EXPECT_TRUE(events.empty());
+
+    // Once permitted, the next attach opens it and says so.
+    remote->setOpenResult(kIOReturnSuccess);
+    monitor->start();
+    main.runPending();
+    EXPECT_TRUE(monitor->isDeviceOpened());
+    EXPECT_EQ(accessDenied, (std::vector<bool>{true, false}));
+    bus.sendInputReport(remote, 1, {0x03});
+    main.runPending();
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPermission)
+{
+    auto remote = attachRemote();
+    remote->setOpenResult(kIOReturnExclusiveAccess);
+    startAndSettle();
+    EXPECT_TRUE(accessDenied.empty());
+    EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法打开遥控器 (-536870203)"});
+    EXPECT_TRUE(monitor->currentInfo().connected);
+
+    // A device whose open failed is released without being closed.
+    monitor->stop();
+    EXPECT_EQ(remote->closeCalls(), 0);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatteryPoll)
+{
+    attachRemote();
+    bus.setManagerOpenResult(kIOReturnNotPrivileged);
+    startAndSettle();
+
+    EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法启动 (-536870207)"});
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_FALSE(monitor->hasDevice());
+    EXPECT_EQ(bus.openManagerCount(), 0u);
+    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    EXPECT_EQ(power.snapshotsTaken(), 0);
+
+    // The next start tries again.
+    bus.setManagerOpenResult(kIOReturnSuccess);
+    startAndSettle();
+    EXPECT_TRUE(monitor->isDeviceOpened());
+}
+
+TEST_F(IOHIDRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::optional<PropertyDictionary>> sources;
+        std::optional<int> expected;
+    };
+    auto source = [](const std::string& name, int64_t current, std::optional<int64_t> max = std::nullopt) {
+        return SimPowerSources::accessory(name, current, max);
+    };
+    PropertyDictionary textCapacity{
+        {"Name", std::string("Chromecast Remote")}, {"Current Capacity", std::string("45")}};
+    PropertyDictionary fractional{
+        {"Name", std::string("Chromecast")}, {"Current Capacity", int64_t{1}}, {"Max Capacity", int64_t{8}}};
+    PropertyDictionary textMax{{"Name", std::string("Living Room Remote")}, {"Current Capacity", int64_t{45}},
+        {"Max Capacity", std::string("90")}};
+    PropertyDictionary noName{{"Current Capacity", int64_t{10}}};
+    const Case cases[] = {
+        {"current of max", {source("Living Room Remote", 45, 90)}, 50},
+        {"no max counts as 100", {source("living room remote battery", 45)}, 45},
+        {"max 0 skips the source", {source("Living Room Remote", 45, 0), source("Chromecast", 30, 100)}, 30},
+        {"only max 0", {source("Living Room Remote", 45, 0)}, std::nullopt},
+        {"a max that is no number counts as 100", {textMax}, 45},
+        {"the name Chromecast qualifies", {source("Internal Battery", 99, 100), source("CHROMECAST remote", 70)}, 70},
+        {"unrelated names do not", {source("Internal Battery", 99, 100), source("Magic Mouse", 20)}, std::nullopt},
+        {"capacity as text skips", {textCapacity, source("Chromecast", 33)}, 33},
+        {"above 100 skips", {source("Chromecast", 150, 100), source("Living Room Remote", 60)}, 60},
+        {"halves round away from zero", {fractional}, 13},
+        {"sources without a description or name", {std::nullopt, noName, source("Chromecast", 12)}, 12},
+    };
+    for (auto& c : cases) {
+        power.setSources(c.sources);
+        auto remote = attachRemote("Living Room Remote");
+        startAndSettle();
+        EXPECT_EQ(monitor->currentInfo().batteryPercent, c.expected) << c.name;
+        monitor->stop();
+        bus.remove(remote);
+        main.runPending();
+    }
+}
+
+TEST_F(IOHIDRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundred)
+{
+    struct Case {
+        PropertyValue value;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {{int64_t{77}, 77}, {int64_t{101}, std::nullopt}, {int64_t{-1}, std::nullopt},
+        {std::string("50"), std::nullopt}, {int64_t{0}, 0}, {int64_t{100}, 100}};
+    for (auto& c : cases) {
+        auto remote = attachRemote();
+        remote->setProperty("BatteryStrength", c.value);
+        startAndSettle();
+        EXPECT_EQ(monitor->currentInfo().batteryPercent, c.expected);
+        monitor->stop();
+        bus.remove(remote);
+        main.runPending();
+    }
+}
+
+TEST_F(IOHIDRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
+{
+    power.setToolOutput(
+        "Now drawing from 'AC Power'\n -Chromecast Remote (id=1234)\t85%; discharging; present: true\n");
+    attachRemote("Chromecast Remote");
+    startAndSettle();
+    EXPECT_TRUE(monitor->batteryQueryInFlight());
+    monitor->refreshBattery();
+    monitor->refreshBattery();
+    EXPECT_EQ(power.toolQueriesStarted(), 1);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, std::nullopt);
+
+    main.advance(1);
+    EXPECT_FALSE(monitor->batteryQueryInFlight());
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 85);
+
+    // An answer without a level keeps the last one.
+    power.setToolOutput("nothing about remotes\n");
+    monitor->refreshBattery();
+    main.advance(1);
+    EXPECT_EQ(power.toolQueriesStarted(), 2);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 85);
+    power.setToolOutput(std::nullopt); // the tool failed
+    monitor->refreshBattery();
+    main.advance(1);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 85);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQueryStarts)
+{
+    power.setToolDelay(5);
+    power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
+    auto first = attachRemote("Chromecast Remote", "aaaa");
+    auto second = attachRemote("Chromecast Remote", "bbbb");
+    startAndSettle();
+    ASSERT_EQ(power.toolQueriesStarted(), 1);
+
+    auto attached = first->isOpen() ? first : second;
+    bus.remove(attached);
+    main.runPending();
+    ASSERT_TRUE(monitor->hasDevice()); // the other remote
+    EXPECT_EQ(power.toolQueriesStarted(), 1) << "one query at a time";
+
+    main.advance(5); // the stale answer arrives
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, std::nullopt);
+    EXPECT_EQ(power.toolQueriesStarted(), 2);
+    main.advance(5);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 40);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
+{
+    power.setToolDelay(5);
+    power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
+    auto remote = attachRemote("Chromecast Remote");
+    startAndSettle();
+    bus.remove(remote);
+    main.runPending();
+    auto before = infos.size();
+    main.advance(10);
+    EXPECT_EQ(infos.size(), before);
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    EXPECT_EQ(power.toolQueriesStarted(), 1);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
+{
+    power.setSources({SimPowerSources::accessory("Chromecast Remote", 50, 100)});
+    attachRemote("Chromecast Remote");
+    startAndSettle();
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 50);
+    auto before = infos.size();
+
+    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 2);
+    EXPECT_EQ(infos.size(), before) << "an unchanged level raises nothing";
+    EXPECT_GE(power.snapshotsTaken(), 3);
+
+    power.setSources({SimPowerSources::accessory("Chromecast Remote", 60, 100)});
+    main.advance(IOHIDRemoteMonitor::batteryPollInterval);
+    ASSERT_EQ(infos.size(), before + 1);
+    EXPECT_EQ(infos.back().batteryPercent, 60);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
+{
+    auto remote = attachRemote();
+    startAndSettle();
+    ASSERT_TRUE(remote->isOpen());
+
+    monitor->stop();
+    EXPECT_FALSE(remote->isOpen());
+    EXPECT_FALSE(remote->hasInputReportCallback());
+    EXPECT_EQ(remote->closeCalls(), 1);
+    EXPECT_EQ(bus.openManagerCount(), 0u);
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    EXPECT_EQ(infos.back(), RemoteDeviceInfo{});
+    EXPECT_EQ(monitor->physicalUUID(), std::nullopt);
+    EXPECT_FALSE(monitor->isDeviceOpened());
+
+    auto snapshots = power.snapshotsTaken();
+    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    EXPECT_EQ(power.snapshotsTaken(), snapshots) << "no battery poll once stopped";
+    // Stopping again publishes nothing new.
+    auto before = infos.size();
+    monitor->stop();
+    EXPECT_EQ(infos.size(), before);
+}
+
+TEST_F(IOHIDRemoteMonitorTest, StartingAgainRebuildsTheManager)
+{
+    auto remote = attachRemote();
+    startAndSettle();
+    auto generation = monitor->deviceGeneration();
+    monitor->start();
+    main.runPending();
+    EXPECT_EQ(bus.openManagerCount(), 1u);
+    EXPECT_TRUE(remote->isOpen());
+    EXPECT_EQ(remote->openCalls(), 2);
+    EXPECT_GT(monitor->deviceGeneration(), generation);
+
+    bus.sendInputReport(remote, 2, {0xE9, 0x00});
+    main.runPending();
+    EXPECT_EQ(events.size(), 1u) << "one manager, one event";
+}
+
+TEST_F(IOHIDRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
+{
+    auto remote = attachRemote();
+    startAndSettle();
+    auto before = infos.size();
+    monitor.reset();
+    EXPECT_EQ(infos.size(), before);
+    EXPECT_FALSE(remote->isOpen());
+    EXPECT_EQ(bus.openManagerCount(), 0u);
+    main.advance(100); // nothing left behind fires
+}
+
+TEST_F(IOHIDRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
+{
+    auto remote = attachRemote();
+    monitor->onAccessDenied = [this](bool) { monitor->stop(); };
+    startAndSettle();
+    EXPECT_FALSE(monitor->hasDevice());
+    EXPECT_FALSE(remote->isOpen());
+    EXPECT_EQ(remote->closeCalls(), 1);
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    main.advance(100);
+    EXPECT_FALSE(monitor->hasDevice());
+}
