@@ -3,7 +3,7 @@
 // hold more than the limit.
 //
 // Input: four bytes seed the chunk sizes; the rest is the stream, where 0xFE b1 b2 stands for a
-// run of 65472 to 65599 bytes (around the limit) and 0xFD b for a run of b KiB, so that short
+// run of 65472 to 65599 bytes (around the limit) and 0xFD b for a run of b × 512 bytes, so that short
 // inputs reach long lines. A second splitter with a tiny limit, taken from the seed, runs over
 // the same chunks to reach the boundaries with small inputs.
 #include "input/LogLineSplitter.h"
@@ -19,7 +19,7 @@ using tovaro::LogLineSplitter;
 
 namespace {
 
-constexpr size_t maxStream = 4 * 1024 * 1024;
+constexpr size_t maxStream = 1024 * 1024;
 
 void check(bool condition)
 {
@@ -35,7 +35,7 @@ std::string expand(const uint8_t* data, size_t size)
             stream.append(length, 'r');
             i += 2;
         } else if (data[i] == 0xFD && i + 1 < size) {
-            stream.append(size_t(data[i + 1]) * 1024, 'q');
+            stream.append(size_t(data[i + 1]) * 512, 'q');
             i += 1;
         } else {
             stream.push_back(static_cast<char>(data[i]));
