@@ -6,6 +6,7 @@
 #include "app/LoggingProfileActions.h"
 #include "app/PermissionCenter.h"
 #include "app/RelaunchCommand.h"
+#include "app/VoiceCoordination.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/RemoteBarViewModel.h"
 #include "voice/SystemAudioRouter.h"
@@ -60,6 +61,7 @@ void AppDelegate::applicationDidFinishLaunching()
     permissionCenter_ = std::make_unique<PermissionCenter>(*this);
     configurationActions_ = std::make_unique<ConfigurationActions>(*this);
     loggingProfile_ = std::make_unique<LoggingProfileActions>(*this);
+    voiceCoordination_ = std::make_unique<VoiceCoordination>(*this);
 
     applyDecoderFlag();
 

@@ -29,6 +29,7 @@ class ConfigurationActions;
 class LoggingProfileActions;
 class PermissionCenter;
 class RemoteBarViewModel;
+class VoiceCoordination;
 
 // The application's hub. It creates and owns every long-lived component (configuration store,
 // dispatcher, hold scheduler, the three monitors, the audio bridge and the decoder) and, from
@@ -117,6 +118,7 @@ public:
     PermissionCenter* permissions() { return permissionCenter_.get(); }
     ConfigurationActions* configurationActions() { return configurationActions_.get(); }
     LoggingProfileActions* loggingProfile() { return loggingProfile_.get(); }
+    VoiceCoordination* voiceCoordination() { return voiceCoordination_.get(); }
     const LaunchOptions& launchOptions() const { return launchOptions_; }
     bool isLaunched() const { return vm_ != nullptr; }
     bool isTerminated() const { return terminated_; }
@@ -143,6 +145,8 @@ private:
     std::unique_ptr<PermissionCenter> permissionCenter_;
     std::unique_ptr<ConfigurationActions> configurationActions_;
     std::unique_ptr<LoggingProfileActions> loggingProfile_;
+    // The microphone side; goes first, before the router and view model it uses.
+    std::unique_ptr<VoiceCoordination> voiceCoordination_;
     bool terminated_ = false;
     // Handlers and deferred tasks hold this weakly; it expires first when the delegate goes.
     std::shared_ptr<char> life_ = std::make_shared<char>();

@@ -145,8 +145,11 @@ AppConfig ConfigStore::load()
 
 void ConfigStore::save(const AppConfig& config)
 {
-    std::lock_guard guard(lock());
-    write(config);
+    {
+        std::lock_guard guard(lock());
+        write(config);
+    }
+    if (onSaved) onSaved(config);
 }
 
 void ConfigStore::write(const AppConfig& config)

@@ -39,6 +39,9 @@ public:
     // Raised after load() kept a copy of a file it could not decode, with the copy's path;
     // called on the loading thread, outside the lock.
     std::function<void(const std::filesystem::path& copy)> onBrokenFileKept;
+    // Raised after every save() with the configuration saved, on the saving thread, outside the
+    // lock (the simulator's transcript records saves through it).
+    std::function<void(const AppConfig& config)> onSaved;
     // The time stamp in the names of kept copies; the current UTC time unless replaced.
     std::function<std::string()> fileTimestamp;
 

@@ -338,3 +338,19 @@ TEST(ConfigStoreLocation, FirstStartWithOnlyTheOldFileLoadsItsBindings)
     EXPECT_EQ(read(home / ".config" / "Tovaro" / "mappings.json"), customBindings);
 }
 #endif
+
+TEST(ConfigStore, ReportsEverySaveButNotTheDefaultsWrittenByLoad)
+{
+    test::TempDir dir;
+    ConfigStore store(dir / "mappings.json");
+    std::vector<AppConfig> saved;
+    store.onSaved = [&](const AppConfig& config) { saved.push_back(config); };
+    store.load(); // creates the file with the defaults: not a save
+    EXPECT_TRUE(saved.empty());
+    AppConfig config = AppConfig::defaultConfig();
+    config.longPressMs = 900;
+    store.save(config);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0], config);
+    EXPECT_EQ(store.load(), config);
+}

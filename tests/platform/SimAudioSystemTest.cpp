@@ -260,6 +260,28 @@ TEST(SimAudioOutputUnit, StopPlaysWhatIsDueAndEndsRendering)
     EXPECT_EQ(sim.loopbackInput(ids.builtInSpeakers), std::vector<float>{}) << "speakers do not loop back";
 }
 
+TEST(SimAudioOutputUnit, StartsAndStopsAreAnnouncedOnce)
+{
+    ManualMainQueue queue;
+    SimAudioSystem sim(&queue);
+    const auto ids = sim.addStandardDevices();
+    std::vector<std::string> seen;
+    sim.onOutputUnitRunningChanged = [&](AudioObjectID device, bool running) {
+        seen.push_back(sim.device(device)->name + (running ? " on" : " off"));
+    };
+    Source source;
+    auto unit = startedUnit(sim, ids.vendrelRemoteMic, source);
+    EXPECT_EQ(unit->start(), noErr); // already running: no second announcement
+    queue.advance(0.1);
+    EXPECT_EQ(unit->stop(), noErr);
+    EXPECT_EQ(unit->stop(), noErr);
+    auto other = startedUnit(sim, ids.builtInSpeakers, source);
+    other.reset(); // disposing a running unit stops it
+    EXPECT_EQ(seen,
+        (std::vector<std::string>{
+            "Vendrel Remote Mic on", "Vendrel Remote Mic off", "MacBook Pro Speakers on", "MacBook Pro Speakers off"}));
+}
+
 TEST(SimAudioOutputUnit, PumpDrivesUnitsWithoutAQueue)
 {
     SimAudioSystem sim;

@@ -164,7 +164,10 @@ TEST_F(SimBluetoothTest, RecordsWritesOnlyOverAConnection)
     central->connect("remote-1");
     queue.runPending();
     queue.advance(1.5);
+    std::vector<BleBytes> observed;
+    remote.onWrite = [&](const SimBlePeripheral::Write& write) { observed.push_back(write.value); };
     central->writeValue("remote-1", svc, tx, {0x0C, 0x00}, BleWriteType::withoutResponse);
+    EXPECT_EQ(observed, (std::vector<BleBytes>{{0x0C, 0x00}}));
     ASSERT_EQ(remote.writes().size(), 1u);
     EXPECT_EQ(remote.writes()[0].value, (BleBytes{0x0C, 0x00}));
     EXPECT_EQ(remote.writes()[0].type, BleWriteType::withoutResponse);

@@ -70,7 +70,10 @@ void SimAudioOutputUnit::halt()
         renderThread_.join();
     }
     timer_.cancel();
+    const bool wasRunning = running_;
     running_ = false;
+    if (wasRunning && system_ && system_->onOutputUnitRunningChanged)
+        system_->onOutputUnitRunningChanged(device_, false);
 }
 
 OSStatus SimAudioOutputUnit::setEnableIO(AudioUnitScope scope, AudioUnitElement element, bool enable)
@@ -195,7 +198,8 @@ OSStatus SimAudioOutputUnit::start()
     if (status == noErr && !initialized_) status = kAudioUnitErr_Uninitialized;
     const SimAudioDevice* device = system_->device(device_);
     if (status == noErr && !device) status = kAudioHardwareBadDeviceError;
-    if (status == noErr && !running_) {
+    const bool starting = status == noErr && !running_;
+    if (starting) {
         rate_ = format_ ? format_->mSampleRate : device->nominalSampleRate;
         channels_ = format_ ? format_->mChannelsPerFrame : 2;
         bufferFrames_ = system_->ioBufferFrames();
@@ -224,6 +228,7 @@ OSStatus SimAudioOutputUnit::start()
         }
     }
     system_->logUnitCall("start", status);
+    if (starting && system_->onOutputUnitRunningChanged) system_->onOutputUnitRunningChanged(device_, true);
     return status;
 }
 

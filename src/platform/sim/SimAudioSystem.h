@@ -115,6 +115,8 @@ public:
     // "streamFormat(input,0,48000,2ch,float,non-interleaved)", "renderCallback(input,0)", "initialize",
     // "start", "stop", "uninitialize", "dispose"); a failing call ends in " -> <status>".
     const std::vector<std::string>& outputUnitCalls() const { return unitCalls_; }
+    // Raised on the main queue when an output unit starts or stops playing into `device`.
+    std::function<void(coreaudio::AudioObjectID device, bool running)> onOutputUnitRunningChanged;
     size_t liveOutputUnits() const { return units_.size(); }
     size_t runningOutputUnits() const;
     // Channel 0 (left) or 1 (right) of the device's input as a recorder hears it: for a loopback

@@ -60,6 +60,7 @@ void SimBlePeripheral::receiveWrite(Write write)
 {
     writes_.push_back(write);
     didReceiveWrite(write); // a copy: the handler may look at writes() while it grows
+    if (onWrite) onWrite(write);
 }
 
 } // namespace tovaro

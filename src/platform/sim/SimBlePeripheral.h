@@ -2,6 +2,7 @@
 
 #include "platform/BleCentral.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,6 +63,8 @@ public:
 
     // Every write a central made, in order.
     const std::vector<Write>& writes() const { return writes_; }
+    // Raised after each write a central made (after the peripheral's own handling).
+    std::function<void(const Write&)> onWrite;
     void clearWrites() { writes_.clear(); }
 
     const Service* findService(const std::string& uuid) const;

@@ -37,6 +37,7 @@ public:
     {
         AppEnvironment env{queue, poster, keyEvents, launcher, workspace, hid, power, power, bluetooth, audio, defaults,
             loginItem, wallClock, permissions, nullptr, nullptr, std::nullopt, std::nullopt, {}, {}, {}};
+        env.privilegedShell = privilegedShell;
         env.filePanels = &panels;
         env.configFile = configFile();
         env.bluetoothProfilePaths = {dir / "subsystem.plist", dir / "managed.plist"};
@@ -96,6 +97,7 @@ public:
     SimFilePanels panels;
     std::string bundlePath = "/Applications/Tovaro.app";
     std::optional<std::string> logTool;
+    PrivilegedShell* privilegedShell = nullptr;
     std::shared_ptr<SimHidDevice> remote;
     std::unique_ptr<AppDelegate> delegate;
 };

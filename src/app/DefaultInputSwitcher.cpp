@@ -1,0 +1,194 @@
+#include "app/DefaultInputSwitcher.h"
+
+#include "app/MicSessionTexts.h"
+#include "core/Text.h"
+#include "ui/RemoteBarViewModel.h"
+#include "voice/VirtualMicAudioBridge.h"
+
+#include <system_error>
+
+namespace tovaro {
+
+namespace texts = micSessionTexts;
+
+namespace {
+
+std::string nameOr(const std::optional<AudioInputDeviceOption>& device, std::string_view otherwise)
+{
+    return device ? device->name : std::string(otherwise);
+}
+
+} // namespace
+
+DefaultInputSwitcher::DefaultInputSwitcher(
+    MainQueue& queue, AudioHardware& hardware, RemoteBarViewModel& vm, std::filesystem::path installedDriver)
+    : queue_(queue)
+    , hardware_(hardware)
+    , router_(hardware)
+    , vm_(vm)
+    , installedDriver_(std::move(installedDriver))
+{
+}
+
+DefaultInputSwitcher::~DefaultInputSwitcher()
+{
+    restoreDefaultInputTimer_.cancel();
+}
+
+std::vector<AudioInputDeviceOption> DefaultInputSwitcher::publishPhysicalList()
+{
+    auto devices = router_.listInputDevices();
+    std::vector<AudioInputDeviceOption> physical;
+    for (const auto& device : devices) {
+        if (!device.isBlackHole) physical.push_back(device);
+    }
+    vm_.physicalInputDevices.set(std::move(physical));
+    return devices;
+}
+
+bool DefaultInputSwitcher::switchDefaultInputToBlackHole(std::string_view reason)
+{
+    if (!vm_.config->autoSwitchDefaultInput) {
+        refreshAudioInputState();
+        return false;
+    }
+    cancelScheduledRestore();
+    const auto devices = publishPhysicalList();
+    const auto target = SystemAudioRouter::preferredLoopbackInputDevice(devices);
+    const auto current = router_.defaultInputDevice();
+    if (!target) {
+        vm_.blackHoleDeviceName.set(std::nullopt);
+        vm_.currentDefaultInputName.set(nameOr(current, texts::unknownDevice));
+        return false;
+    }
+    vm_.blackHoleDeviceName.set(target->name);
+    if (current && current->id == target->id) {
+        didSwitchDefaultInputToBlackHole_ = true;
+        vm_.currentDefaultInputName.set(target->name);
+        return false;
+    }
+    // A loopback device as the current default is no microphone to return to: the saved one stays.
+    if (current && !current->isBlackHole) savedPriorInputUID_ = current->uid;
+    if (router_.setDefaultInputDevice(target->id)) {
+        didSwitchDefaultInputToBlackHole_ = true;
+        lastSwitchedToBlackHoleAt_ = queue_.now();
+        vm_.currentDefaultInputName.set(target->name);
+        log(texts::codeSwitched, reason,
+            nameOr(current, texts::previousDeviceUnknown) + std::string(texts::arrow) + target->name, false);
+        return true;
+    }
+    vm_.currentDefaultInputName.set(nameOr(current, texts::unknownDevice));
+    log(texts::codeSwitchFailed, texts::switchFailed, std::string(texts::switchFailedPrefix) + target->name, true);
+    return false;
+}
+
+void DefaultInputSwitcher::restoreFallbackInputDevice(std::string_view reason)
+{
+    cancelScheduledRestore();
+    const auto devices = publishPhysicalList();
+    const auto current = router_.defaultInputDevice();
+    const auto fallback
+        = SystemAudioRouter::resolveFallbackDevice(devices, vm_.config->fallbackInputDeviceName, savedPriorInputUID_);
+    if (!fallback) {
+        vm_.currentDefaultInputName.set(nameOr(current, texts::unknownDevice));
+        didSwitchDefaultInputToBlackHole_ = false;
+        return;
+    }
+    if (current && current->id == fallback->id) {
+        vm_.currentDefaultInputName.set(fallback->name);
+        forgetSwitch();
+        return;
+    }
+    if (current && !current->isBlackHole) {
+        // The user chose another real microphone meanwhile: that choice stands.
+        vm_.currentDefaultInputName.set(current->name);
+        forgetSwitch();
+        return;
+    }
+    if (router_.setDefaultInputDevice(fallback->id)) {
+        vm_.currentDefaultInputName.set(fallback->name);
+        forgetSwitch();
+        log(texts::codeRestored, reason,
+            nameOr(current, texts::previousVirtualMic) + std::string(texts::arrow) + fallback->name, false);
+        return;
+    }
+    // The switch stays recorded, so the next stream end, the quit or the next launch tries again.
+    vm_.currentDefaultInputName.set(nameOr(current, texts::unknownDevice));
+}
+
+void DefaultInputSwitcher::refreshAudioInputState()
+{
+    const auto devices = publishPhysicalList();
+    vm_.currentDefaultInputName.set(nameOr(router_.defaultInputDevice(), texts::unknownDevice));
+    std::optional<std::string> loopbackName;
+    if (auto device = SystemAudioRouter::preferredLoopbackInputDevice(devices)) {
+        loopbackName = device->name;
+    } else if (auto output
+        = VirtualMicAudioBridge::findLoopbackDevice(hardware_, SystemAudioRouter::defaultLoopbackHints())) {
+        loopbackName = output->name;
+    }
+    vm_.blackHoleDeviceName.set(loopbackName);
+    std::error_code error;
+    vm_.isVendrelDriverInstalled.set(std::filesystem::exists(installedDriver_, error));
+    vm_.isVendrelDriverActive.set(loopbackName && text::caseInsensitiveContains(*loopbackName, "Vendrel"));
+}
+
+void DefaultInputSwitcher::scheduleRestore(double seconds, std::string_view reason, std::function<bool()> stillIdle)
+{
+    cancelScheduledRestore();
+    restoreDefaultInputTimer_
+        = queue_.after(seconds, [this, reason = std::string(reason), stillIdle = std::move(stillIdle)] {
+              if (!stillIdle || stillIdle()) restoreFallbackInputDevice(reason);
+          });
+}
+
+void DefaultInputSwitcher::cancelScheduledRestore()
+{
+    restoreDefaultInputTimer_.cancel();
+    restoreDefaultInputTimer_ = Timer();
+}
+
+void DefaultInputSwitcher::applyLaunchRule()
+{
+    auto found = VirtualMicAudioBridge::findBlackHoleDevice(hardware_);
+    vm_.blackHoleDeviceName.set(found ? std::optional<std::string>(found->name) : std::nullopt);
+    refreshAudioInputState();
+    if (vm_.config->autoSwitchDefaultInput && isDefaultInputLoopback()) {
+        restoreFallbackInputDevice(texts::reasonLaunch);
+    }
+}
+
+void DefaultInputSwitcher::applyConfigurationRule(std::string_view reason, bool micIdle)
+{
+    if (vm_.config->autoSwitchDefaultInput && micIdle && isDefaultInputLoopback()) {
+        restoreFallbackInputDevice(reason);
+    }
+    refreshAudioInputState();
+}
+
+void DefaultInputSwitcher::restoreAtTermination()
+{
+    cancelScheduledRestore();
+    if (didSwitchDefaultInputToBlackHole_) restoreFallbackInputDevice(texts::reasonQuit);
+}
+
+bool DefaultInputSwitcher::isDefaultInputLoopback() const
+{
+    auto current = router_.defaultInputDevice();
+    return current && current->isBlackHole;
+}
+
+void DefaultInputSwitcher::forgetSwitch()
+{
+    didSwitchDefaultInputToBlackHole_ = false;
+    savedPriorInputUID_.reset();
+    lastSwitchedToBlackHoleAt_.reset();
+}
+
+void DefaultInputSwitcher::log(std::string_view code, std::string_view event, std::string summary, bool warning)
+{
+    vm_.appendLog(vm_.makeLogEntry(
+        SignalChannel::system, std::string(code), std::string(), std::string(event), std::move(summary), warning));
+}
+
+} // namespace tovaro

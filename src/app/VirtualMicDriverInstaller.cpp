@@ -1,0 +1,160 @@
+#include "app/VirtualMicDriverInstaller.h"
+
+#include "app/DriverInstallerTexts.h"
+#include "platform/linux/UnavailablePrivilegedShell.h"
+#include "ui/RemoteBarViewModel.h"
+
+#include <system_error>
+
+namespace tovaro {
+
+namespace texts = driverInstallerTexts;
+
+namespace {
+
+bool isPackage(const std::filesystem::path& package)
+{
+    std::error_code error;
+    return std::filesystem::exists(package / VirtualMicDriverInstaller::packageExecutable, error);
+}
+
+} // namespace
+
+VirtualMicDriverInstaller::VirtualMicDriverInstaller(MainQueue& queue, PrivilegedShell* shell, RemoteBarViewModel& vm,
+    std::filesystem::path bundlePath, std::filesystem::path fallbackPackage)
+    : queue_(queue)
+    , shell_(shell)
+    , vm_(vm)
+    , bundlePath_(std::move(bundlePath))
+    , fallbackPackage_(std::move(fallbackPackage))
+{
+    if (!shell_) {
+        unavailable_ = std::make_unique<UnavailablePrivilegedShell>(queue_);
+        shell_ = unavailable_.get();
+    }
+}
+
+VirtualMicDriverInstaller::~VirtualMicDriverInstaller() = default;
+
+std::string VirtualMicDriverInstaller::shellQuoted(std::string_view path)
+{
+    std::string out = "'";
+    for (char c : path) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string VirtualMicDriverInstaller::installCommand(const std::filesystem::path& package)
+{
+    const std::string d = shellQuoted(installedPath);
+    const std::string s = shellQuoted(package.string());
+    return "mkdir -p /Library/Audio/Plug-Ins/HAL && rm -rf " + d + " && ditto " + s + " " + d
+        + " && chown -R root:wheel " + d + " && chmod 755 " + d + " " + d + "/Contents " + d + "/Contents/MacOS " + d
+        + "/Contents/MacOS/VendrelVirtualMic && chmod 644 " + d
+        + "/Contents/Info.plist && launchctl kickstart -kp system/com.apple.audio.coreaudiod";
+}
+
+std::string VirtualMicDriverInstaller::uninstallCommand()
+{
+    return "rm -rf " + shellQuoted(installedPath) + " && launchctl kickstart -kp system/com.apple.audio.coreaudiod";
+}
+
+std::optional<std::filesystem::path> VirtualMicDriverInstaller::virtualMicDriverURL() const
+{
+    // The bundle's resources, or the build tree's folder next to the executable.
+    for (const auto& resource : {bundlePath_ / "Contents" / "Resources" / packageName, bundlePath_ / packageName}) {
+        if (isPackage(resource)) return resource;
+    }
+    if (isPackage(fallbackPackage_)) return fallbackPackage_;
+    return std::nullopt;
+}
+
+void VirtualMicDriverInstaller::installVirtualMicDriver()
+{
+    if (vm_.isInstallingVirtualMic.get()) return;
+    const auto package = virtualMicDriverURL();
+    if (!package) {
+        vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeFailed), {},
+            std::string(texts::packageMissing), std::string(texts::packageMissingSummary), true));
+        return;
+    }
+    if (stopMicBridgeSession) stopMicBridgeSession(true);
+    vm_.isInstallingVirtualMic.set(true);
+    std::weak_ptr<int> alive = alive_;
+    runPrivilegedShell(installCommand(*package), [this, alive](bool success, const std::string& message) {
+        if (!alive.expired()) finishInstall(success, message);
+    });
+}
+
+void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
+{
+    if (vm_.isInstallingVirtualMic.get()) return;
+    if (stopMicBridgeSession) stopMicBridgeSession(true);
+    vm_.isInstallingVirtualMic.set(true);
+    std::weak_ptr<int> alive = alive_;
+    runPrivilegedShell(uninstallCommand(), [this, alive](bool success, const std::string& message) {
+        if (!alive.expired()) finishUninstall(success, message);
+    });
+}
+
+void VirtualMicDriverInstaller::runPrivilegedShell(const std::string& command, PrivilegedShell::Completion completion)
+{
+    shell_->run(command, std::move(completion));
+}
+
+void VirtualMicDriverInstaller::finishInstall(bool success, const std::string& message)
+{
+    vm_.isInstallingVirtualMic.set(false);
+    if (success) {
+        vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeInstalled), {},
+            std::string(texts::installed), std::string(texts::installedSummary), false));
+        // The audio daemon needs a moment to publish the new device.
+        refreshLater({0.5, 1.5, 3.0, 5.0});
+    } else {
+        logFailure(texts::installFailed, message);
+    }
+    refreshNow();
+}
+
+void VirtualMicDriverInstaller::finishUninstall(bool success, const std::string& message)
+{
+    vm_.isInstallingVirtualMic.set(false);
+    if (success) {
+        vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeRemoved), {},
+            std::string(texts::removed), std::string(texts::removedSummary), false));
+        refreshLater({0.5, 1.5, 3.0});
+    } else {
+        logFailure(texts::uninstallFailed, message);
+    }
+    refreshNow();
+}
+
+void VirtualMicDriverInstaller::logFailure(std::string_view event, const std::string& message)
+{
+    // A cancelled password prompt is the user's choice, not a failure worth a row.
+    if (message.find(texts::cancelledMarker) != std::string::npos) return;
+    vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeFailed), {}, std::string(event),
+        message.empty() ? std::string(texts::notAuthorized) : message, true));
+}
+
+void VirtualMicDriverInstaller::refreshLater(std::initializer_list<double> delays)
+{
+    std::weak_ptr<int> alive = alive_;
+    for (double delay : delays) {
+        queue_.after(delay, [this, alive] {
+            if (!alive.expired()) refreshNow();
+        });
+    }
+}
+
+void VirtualMicDriverInstaller::refreshNow()
+{
+    if (refreshAudioInputState) refreshAudioInputState();
+}
+
+} // namespace tovaro

@@ -1,0 +1,145 @@
+#include "app/sim/SimulatedWorld.h"
+
+#include "app/AppDelegate.h"
+#include "core/Files.h"
+#include "model/AppConfig.h"
+#include "support/TempDir.h"
+#include "ui/RemoteBarViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace tovaro;
+using namespace tovaro::sim;
+namespace fs = std::filesystem;
+
+namespace {
+
+ScenarioEvent event(double t, ScenarioAction action)
+{
+    return ScenarioEvent{t, 1, std::move(action)};
+}
+
+struct WorldFixture : testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Transcript transcript{out};
+    SimulatedWorld world{transcript, SimulatedWorld::Options{dir.path(), std::nullopt, {}}};
+};
+
+} // namespace
+
+TEST_F(WorldFixture, TheRemotesIdentityReachesTheApplicationAndLeavesWithIt)
+{
+    world.launch();
+    RemoteAttach attach;
+    attach.name = "Living Room Remote";
+    attach.manufacturer = "zhuhai_jieli";
+    attach.versionNumber = 283;
+    attach.firmware = "26.7";
+    attach.serial = "SN-1";
+    attach.address = "a4-c1-38-5e-21-07";
+    attach.physicalUUID = "3f2a9c1e-7b4d";
+    attach.battery = 64;
+    world.apply(event(0.5, attach));
+    world.advanceTo(1);
+    const RemoteDeviceInfo& info = world.delegate().vm()->deviceInfo.get();
+    EXPECT_TRUE(info.connected);
+    EXPECT_EQ(info.name, "Living Room Remote");
+    EXPECT_EQ(info.manufacturer, "zhuhai_jieli");
+    EXPECT_EQ(info.versionNumber, 283);
+    EXPECT_EQ(info.firmware, "26.7");
+    EXPECT_EQ(info.serial, "SN-1");
+    EXPECT_EQ(info.address, "a4-c1-38-5e-21-07");
+    EXPECT_EQ(info.batteryPercent, 64);
+    EXPECT_EQ(world.delegate().iohidMonitor().physicalUUID(), "3F2A9C1E-7B4D");
+    ASSERT_NE(world.remote(), nullptr);
+    EXPECT_TRUE(world.bluetooth().isAttached(*world.remote()));
+
+    world.apply(event(2, RemoteDetach{}));
+    world.advanceTo(3);
+    EXPECT_FALSE(world.delegate().vm()->deviceInfo->connected);
+    EXPECT_EQ(world.remote(), nullptr);
+    EXPECT_EQ(world.remoteDevice(), nullptr);
+}
+
+TEST_F(WorldFixture, WithoutARemoteReportsGoNowhere)
+{
+    world.launch();
+    world.apply(event(0.5, HidReport{1, {0x07}}));
+    world.advanceTo(1);
+    EXPECT_TRUE(world.eventPoster().posted().empty());
+    EXPECT_EQ(world.delegate().vm()->iohidPacketCount.get(), 0);
+}
+
+TEST_F(WorldFixture, LogLinesTakeTheLogMonitorsPath)
+{
+    world.launch();
+    world.apply(event(0.5, LogLine{"Updated input report for ID #1: <private>"}));
+    EXPECT_TRUE(world.delegate().vm()->isLogRedacted.get());
+    EXPECT_EQ(world.delegate().vm()->redactedCount.get(), 1);
+    world.apply(event(0.6, LogLine{"Updated input report for ID #1: {length = 1, bytes = 0x07}"}));
+    EXPECT_EQ(world.delegate().vm()->decodedLogPacketCount.get(), 1);
+    EXPECT_FALSE(world.delegate().vm()->isLogRedacted.get());
+    EXPECT_EQ(world.delegate().vm()->lastActiveCode.get(), "0x0041");
+}
+
+TEST_F(WorldFixture, BluetoothAndRecordingEventsChangeTheSimulatedMachine)
+{
+    world.launch();
+    world.apply(event(0.5, BluetoothState{"poweredOff"}));
+    EXPECT_EQ(world.bluetooth().state(), BleManagerState::poweredOff);
+    world.apply(event(0.6, BluetoothState{"unauthorized"}));
+    EXPECT_EQ(world.bluetooth().state(), BleManagerState::unauthorized);
+    EXPECT_EQ(world.permissions().bluetoothAuthorization(), Permissions::BluetoothAuthorization::denied);
+    world.apply(event(0.7, Recording{true}));
+    EXPECT_TRUE(world.audio().processObject(SimAudioSystem::recorderProcessId).has_value());
+}
+
+TEST_F(WorldFixture, AConfigEventIsAppliedAndSavedLikeAnEditInTheSettings)
+{
+    world.launch();
+    world.apply(event(0.5, ConfigChange{nlohmann::json{{"longPressMs", 120}, {"enabled", false}}}));
+    EXPECT_EQ(world.delegate().vm()->config->longPressMs, 120);
+    auto saved = AppConfig::decode(files::read(world.configFile()).value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->longPressMs, 120);
+    EXPECT_FALSE(saved->enabled);
+    EXPECT_NE(out.str().find("\"config\":{"), std::string::npos);
+}
+
+TEST_F(WorldFixture, QuitEndsTheRunWithTheShutdownSequence)
+{
+    Scenario scenario = Scenario::parse("{\"t\":1,\"ui\":\"quit\"}\n{\"t\":2,\"ui\":\"openBluetoothSettings\"}\n");
+    world.run(scenario);
+    EXPECT_TRUE(world.isTerminated());
+    EXPECT_TRUE(world.delegate().isTerminated());
+    EXPECT_DOUBLE_EQ(world.queue().now(), 1);
+    EXPECT_EQ(out.str().find("\"open\""), std::string::npos);
+}
+
+TEST(SimulatedWorld, ATemporaryHomeIsRemovedAfterTheRunAndAGivenOneIsKept)
+{
+    std::ostringstream out;
+    Transcript transcript(out);
+    fs::path temporary;
+    {
+        SimulatedWorld world(transcript, {});
+        temporary = world.home();
+        EXPECT_EQ(world.configFile(), temporary / "Library/Application Support/Tovaro/mappings.json");
+        world.run(Scenario::parse("{\"t\":0.1,\"end\":true}"));
+        EXPECT_TRUE(fs::exists(world.configFile()));
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+
+    test::TempDir dir;
+    fs::path config = dir / "elsewhere.json";
+    {
+        SimulatedWorld world(transcript, SimulatedWorld::Options{dir / "home", config, {}});
+        world.run(Scenario::parse("{\"t\":0.1,\"end\":true}"));
+        EXPECT_EQ(world.configFile(), config);
+    }
+    EXPECT_TRUE(fs::exists(dir / "home"));
+    EXPECT_TRUE(fs::exists(config));
+}
