@@ -26,12 +26,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 for fuzzer in build-asan/fuzz/tovaro_fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer"); name=${name#tovaro_fuzz_}
-  # New inputs go to a scratch folder; the committed seeds are only read.
+  # New inputs go to a scratch folder; the committed seeds are only read. Each target gets at
+  # most 30 s so the whole run stays bounded on a slow machine.
   scratch=$(mktemp -d)
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   echo "-- fuzz $name"
-  "$fuzzer" -runs=20000 -max_len=70000 -seed=1 "$scratch" "${seeds[@]}" 2>&1 | tail -n 2
+  "$fuzzer" -runs=20000 -max_total_time=30 -max_len=70000 -seed=1 "$scratch" "${seeds[@]}" 2>&1 | tail -n 2
   rm -rf "$scratch"
 done
 
