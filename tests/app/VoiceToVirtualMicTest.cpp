@@ -1,5 +1,6 @@
 #include "app/MicSessionCoordinator.h"
 
+#include "support/Correlation.h"
 #include "support/MicRig.h"
 #include "support/SpeechFixture.h"
 
@@ -8,33 +9,8 @@
 #include <cmath>
 
 using namespace tovaro;
+using test::correlationAt;
 using test::MicRig;
-
-namespace {
-
-// Pearson correlation of `a` against `b` shifted by `lag` samples (b[i + lag] against a[i]).
-double correlationAt(const std::vector<double>& a, const std::vector<double>& b, size_t lag)
-{
-    const size_t n = std::min(a.size(), b.size() > lag ? b.size() - lag : 0);
-    if (n < 2) return 0;
-    double ma = 0, mb = 0;
-    for (size_t i = 0; i < n; ++i) {
-        ma += a[i];
-        mb += b[i + lag];
-    }
-    ma /= double(n);
-    mb /= double(n);
-    double sab = 0, saa = 0, sbb = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = a[i] - ma, y = b[i + lag] - mb;
-        sab += x * y;
-        saa += x * x;
-        sbb += y * y;
-    }
-    return sab / std::sqrt(saa * sbb);
-}
-
-} // namespace
 
 // What a recording application hears on the virtual microphone during push-to-talk is the
 // remote's speech: decoded, resampled to the device rate and played through the loopback.

@@ -2,6 +2,7 @@
 #include "voice/WavFile.h"
 
 #include "app/cli/CliRunner.h"
+#include "support/Correlation.h"
 #include "support/SpeechFixture.h"
 #include "support/TempDir.h"
 
@@ -10,32 +11,11 @@
 #include <cmath>
 
 using namespace tovaro;
+using test::correlationAt;
 
 namespace {
 
 const std::string remoteLine = R"({"t":0,"remote":{"name":"Chromecast Remote","versionNumber":272}})";
-
-// Pearson correlation of a[i] with b[i + lag].
-double correlationAt(const std::vector<double>& a, const std::vector<double>& b, size_t lag)
-{
-    const size_t n = std::min(a.size(), b.size() > lag ? b.size() - lag : 0);
-    if (n < 2) return 0;
-    double ma = 0, mb = 0;
-    for (size_t i = 0; i < n; ++i) {
-        ma += a[i];
-        mb += b[i + lag];
-    }
-    ma /= double(n);
-    mb /= double(n);
-    double sab = 0, saa = 0, sbb = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = a[i] - ma, y = b[i + lag] - mb;
-        sab += x * y;
-        saa += x * x;
-        sbb += y * y;
-    }
-    return sab / std::sqrt(saa * sbb);
-}
 
 } // namespace
 
