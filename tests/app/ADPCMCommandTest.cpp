@@ -1,3 +1,4 @@
+#include "app/cli/CliRunner.h"
 #include "app/cli/Command.h"
 
 #include "core/Files.h"
@@ -15,24 +16,10 @@
 #include <sstream>
 
 using namespace tovaro;
+using test::runTovaro;
 using tovaro::cli::Arguments;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(const Arguments& arguments)
-{
-    std::istringstream in;
-    std::ostringstream out, err;
-    cli::Io io{in, out, err};
-    int status = cli::runCommandLine(arguments, io);
-    return {status, out.str(), err.str()};
-}
 
 class ADPCMCommand : public ::testing::Test {
 protected:
@@ -65,7 +52,7 @@ TEST_F(ADPCMCommand, DecodesHexNotificationLinesAsOneContinuousV10Stream)
     }
     write("audio.txt", lines);
 
-    Outcome r = run({"adpcm", path("audio.txt"), path("out.wav")});
+    test::CliResult r = runTovaro({"adpcm", path("audio.txt"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["notifications"], 200);
@@ -92,7 +79,8 @@ TEST_F(ADPCMCommand, V04FramesUseTheirHeadersAtTheFrameSize)
     lines += "01 02 03\n"; // a stray short notification: decoded as data
     write("frames.txt", lines);
 
-    Outcome r = run({"adpcm", path("frames.txt"), path("out.wav"), "--version", "v0.4", "--rate", "8000"});
+    test::CliResult r
+        = runTovaro({"adpcm", path("frames.txt"), path("out.wav"), "--version", "v0.4", "--rate", "8000"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["headerFrames"], 4);
@@ -102,7 +90,7 @@ TEST_F(ADPCMCommand, V04FramesUseTheirHeadersAtTheFrameSize)
     EXPECT_EQ(wav.samples[257], pcm[257] / 32768.0f); // each header's predictor is a sample
 
     // With another frame size the headers are decoded as data.
-    r = run({"adpcm", path("frames.txt"), path("other.wav"), "--version", "v0.4", "--frame-size", "120"});
+    r = runTovaro({"adpcm", path("frames.txt"), path("other.wav"), "--version", "v0.4", "--frame-size", "120"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["samples"], 4 * 268 + 6);
 }
@@ -111,7 +99,8 @@ TEST_F(ADPCMCommand, RawStreamGainAndNibbleOrder)
 {
     std::string raw(100, '\x70');
     write("stream.bin", raw);
-    Outcome r = run({"adpcm", path("stream.bin"), path("out.wav"), "--raw", "--low-nibble-first", "--gain", "2.5"});
+    test::CliResult r
+        = runTovaro({"adpcm", path("stream.bin"), path("out.wav"), "--raw", "--low-nibble-first", "--gain", "2.5"});
     ASSERT_EQ(r.status, 0) << r.err;
     WavFile wav = readWav("out.wav");
     ATVVADPCMDecoder decoder;
@@ -124,7 +113,7 @@ TEST_F(ADPCMCommand, RawStreamGainAndNibbleOrder)
 TEST_F(ADPCMCommand, EmptyInputWritesAnEmptyWav)
 {
     write("empty.txt", "\n# nothing\n");
-    Outcome r = run({"adpcm", path("empty.txt"), path("out.wav")});
+    test::CliResult r = runTovaro({"adpcm", path("empty.txt"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readWav("out.wav").samples.size(), 0u);
 }
@@ -149,7 +138,7 @@ TEST_F(ADPCMCommand, BadInputExitsWithStatus2AndAMessage)
         {{"adpcm", path("good.txt"), path("no-folder/out.wav")}, "cannot write"},
     };
     for (const auto& [arguments, message] : cases) {
-        Outcome r = run(arguments);
+        test::CliResult r = runTovaro(arguments);
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;

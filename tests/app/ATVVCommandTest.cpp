@@ -1,3 +1,4 @@
+#include "app/cli/CliRunner.h"
 #include "app/cli/Command.h"
 
 #include <gtest/gtest.h>
@@ -5,25 +6,7 @@
 #include <sstream>
 
 using tovaro::cli::Arguments;
-
-namespace {
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(const Arguments& arguments)
-{
-    std::istringstream in;
-    std::ostringstream out, err;
-    tovaro::cli::Io io{in, out, err};
-    int status = tovaro::cli::runCommandLine(arguments, io);
-    return {status, out.str(), err.str()};
-}
-
-} // namespace
+using tovaro::test::runTovaro;
 
 TEST(ATVVCommand, PrintsOneJsonShapePerPacketCase)
 {
@@ -44,7 +27,7 @@ TEST(ATVVCommand, PrintsOneJsonShapePerPacketCase)
         {{"atvv", ""}, R"({"unknown":""})"},
     };
     for (const auto& [arguments, expected] : cases) {
-        Outcome r = run(arguments);
+        tovaro::test::CliResult r = runTovaro(arguments);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, expected + "\n");
         EXPECT_EQ(r.err, "");
@@ -62,7 +45,7 @@ TEST(ATVVCommand, BadInputExitsWithStatus2AndAMessage)
         {"atvv", "04", "--bogus"},
     };
     for (const Arguments& arguments : cases) {
-        Outcome r = run(arguments);
+        tovaro::test::CliResult r = runTovaro(arguments);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("tovaro atvv: "), std::string::npos) << r.err;

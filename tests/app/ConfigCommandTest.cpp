@@ -1,3 +1,4 @@
+#include "app/cli/CliRunner.h"
 #include "app/cli/Command.h"
 
 #include "core/Files.h"
@@ -11,32 +12,14 @@
 #include <sstream>
 
 using namespace tovaro;
+using test::runTovaro;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandResult run(const cli::Arguments& arguments)
-{
-    std::istringstream in;
-    std::ostringstream out, err;
-    cli::Io io{in, out, err};
-    int status = cli::runCommandLine(arguments, io);
-    return {status, out.str(), err.str()};
-}
-
-} // namespace
 
 TEST(ConfigCommand, PrintsTheSavedConfigurationOnOneLine)
 {
     test::TempDir dir;
     fs::path file = dir / "mappings.json";
-    CommandResult result = run({"config", "--config", file.string()});
+    test::CliResult result = runTovaro({"config", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, AppConfig::defaultConfig().encodeLine() + "\n");
@@ -51,7 +34,7 @@ TEST(ConfigCommand, ShowsWhatTheStoreLoadedAndSavesNothingElse)
     const std::string text = R"({"bindings":[{"code":"voice","label":"v","symbol":"s","press":{"kind":"none"}}],)"
                              R"("micGain":2,"unknown":true})";
     ASSERT_TRUE(files::writeAtomically(file, text));
-    CommandResult result = run({"config", "--config", file.string()});
+    test::CliResult result = runTovaro({"config", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     auto printed = nlohmann::json::parse(result.out);
     EXPECT_EQ(printed.size(), 11u); // every key, the unknown one dropped
@@ -66,7 +49,7 @@ TEST(ConfigCommand, ABrokenFileIsKeptAsACopyAndTheDefaultsShown)
     test::TempDir dir;
     fs::path file = dir / "mappings.json";
     ASSERT_TRUE(files::writeAtomically(file, "{\"bindings\": ["));
-    CommandResult result = run({"config", "--config", file.string()});
+    test::CliResult result = runTovaro({"config", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, AppConfig::defaultConfig().encodeLine() + "\n");
     EXPECT_NE(result.err.find("mappings.json.broken-"), std::string::npos) << result.err;
@@ -85,7 +68,7 @@ TEST(ConfigCommand, BadInputExitsWithStatusTwo)
     test::TempDir dir;
     for (const cli::Arguments& arguments : std::vector<cli::Arguments>{
              {"config", "-x"}, {"config", "--config"}, {"config", "--config", dir.path().string()}}) {
-        CommandResult result = run(arguments);
+        test::CliResult result = runTovaro(arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("tovaro config: ", 0), 0u) << result.err;

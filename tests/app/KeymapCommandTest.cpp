@@ -1,3 +1,4 @@
+#include "app/cli/CliRunner.h"
 #include "app/cli/Command.h"
 
 #include "core/Files.h"
@@ -14,24 +15,10 @@
 #include <unistd.h>
 
 using namespace tovaro;
+using test::runTovaro;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandResult run(const cli::Arguments& arguments)
-{
-    std::istringstream in;
-    std::ostringstream out, err;
-    cli::Io io{in, out, err};
-    int status = cli::runCommandLine(arguments, io);
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -47,7 +34,7 @@ TEST(KeymapCommand, PrintsOneRowPerDefaultBindingAndCreatesTheFile)
 {
     test::TempDir dir;
     fs::path file = dir / "cfg" / "mappings.json";
-    CommandResult result = run({"keymap", "--config", file.string()});
+    test::CliResult result = runTovaro({"keymap", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     auto rows = lines(result.out);
@@ -66,7 +53,7 @@ TEST(KeymapCommand, ShowsTheBindingsOfTheFileInItsOrder)
             {"code":"0x0077","label":"YouTube 键","symbol":"s","press":{"kind":"text","payload":"你好，世界"}},
             {"code":"voice","label":"语音","symbol":"s","press":{"kind":"modifierChord","modifiers":["fn","shift"]},
              "longPress":{"kind":"openApp","payload":"/Applications/Notes.app"}}]})"));
-    CommandResult result = run({"keymap", "--config", file.string()});
+    test::CliResult result = runTovaro({"keymap", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(lines(result.out),
         (std::vector<std::string>{
@@ -83,7 +70,7 @@ TEST(KeymapCommand, WithoutConfigUsesTheStandardLocationOfAFreshHome)
         environment.set("HOME", home.path().string());
         environment.set(
             "XDG_CONFIG_HOME", withXDG ? std::optional<std::string>((home / "xdg").string()) : std::nullopt);
-        CommandResult result = run({"keymap"});
+        test::CliResult result = runTovaro({"keymap"});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(lines(result.out).size(), 15u);
         fs::path expected
@@ -111,7 +98,7 @@ TEST(KeymapCommand, BadInputExitsWithStatusTwo)
         {{"keymap", "--config", (dir / "plain-file" / "m.json").string()}, "cannot create the folder"},
     };
     for (const Case& c : cases) {
-        CommandResult result = run(c.arguments);
+        test::CliResult result = runTovaro(c.arguments);
         EXPECT_EQ(result.status, 2) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_EQ(result.err.rfind("tovaro keymap: ", 0), 0u) << result.err;
@@ -126,7 +113,7 @@ TEST(KeymapCommand, AnUnreadableFileIsReported)
     fs::path file = dir / "mappings.json";
     ASSERT_TRUE(files::writeAtomically(file, AppConfig::defaultConfig().encode()));
     fs::permissions(file, fs::perms::none);
-    CommandResult result = run({"keymap", "--config", file.string()});
+    test::CliResult result = runTovaro({"keymap", "--config", file.string()});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
 }
