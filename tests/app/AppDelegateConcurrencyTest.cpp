@@ -17,6 +17,9 @@ namespace {
 TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueue)
 {
     test::AppHarness h;
+    // With input monitoring granted, a permission poll between the last report and the check
+    // would rightly clear the flag again; denied, the reports alone decide it.
+    h.permissions.setInputMonitoringAccess(Permissions::InputMonitoringAccess::denied);
     AppDelegate& app = h.launch();
     auto report = app.iohidMonitor().onAccessDenied;
     std::atomic<bool> done{false};
@@ -25,7 +28,7 @@ TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueu
         report(true);
         done = true;
     });
-    // Main-queue work meanwhile: the permission poll writes the same property.
+    // Main-queue work meanwhile: timers and the permission poll run.
     while (!done) {
         h.queue.advance(0.1);
         (void)app.vm()->iohidOpenDenied.get();
