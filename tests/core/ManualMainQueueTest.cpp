@@ -102,3 +102,16 @@ TEST(ManualMainQueue, ThreeHundredSecondsOfSixtyHertzTicksRunInVirtualTime)
     queue.advance(300);
     EXPECT_NEAR(ticks, 18000, 1);
 }
+
+TEST(ManualMainQueue, ADetachedTimerStillRunsAndItsHandleIsEmpty)
+{
+    ManualMainQueue queue;
+    int runs = 0;
+    Timer t = queue.after(1, [&] { ++runs; });
+    t.detach();
+    EXPECT_FALSE(t);
+    EXPECT_FALSE(t.isPending());
+    t.cancel(); // an empty handle cancels nothing
+    queue.advance(1);
+    EXPECT_EQ(runs, 1);
+}
