@@ -19,10 +19,15 @@ endfunction()
 
 # One GoogleTest executable per test folder. Files named *ConcurrencyTest.cpp go into a second
 # executable whose tests are named "concurrency.*" that CI also builds under ThreadSanitizer.
+# Sub-folders named in EXCLUDE are test modules of their own.
 function(tovaro_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER all EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+    list(FILTER support EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   set(plain ${all})
   list(FILTER plain EXCLUDE REGEX "ConcurrencyTest\\.cpp$")
   set(concurrent ${all})
