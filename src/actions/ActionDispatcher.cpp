@@ -283,13 +283,17 @@ void ActionDispatcher::runModifierSteps(const std::vector<ModifierStep>& steps)
             performStep(step, *sequence);
             continue;
         }
-        queue_.after(step.delayMS / 1000.0, [this, weak, generation, sequence, step] {
-            auto life = weak.lock();
-            if (!life) return;
-            Guard guard(life->lock);
-            if (!life->alive || generation_ != generation) return;
-            performStep(step, *sequence);
-        });
+        // A step is withdrawn by the generation it carries, not by its handle.
+        queue_
+            .after(step.delayMS / 1000.0,
+                [this, weak, generation, sequence, step] {
+                    auto life = weak.lock();
+                    if (!life) return;
+                    Guard guard(life->lock);
+                    if (!life->alive || generation_ != generation) return;
+                    performStep(step, *sequence);
+                })
+            .detach();
     }
 }
 

@@ -456,7 +456,7 @@ TEST(MicSessionCoordinatorTest, DisablingTheBridgeEndsTheSessionAndTheNibbleOrde
         c.micBridgeEnabled = false;
         c.micHighNibbleFirst = false;
     });
-    rig.mic.applyMicConfiguration(rig.vm.config.get());
+    rig.mic.applyConfiguration(ConfigurationChange::edited);
     EXPECT_FALSE(rig.mic.hostMicActive());
     EXPECT_FALSE(rig.decoder.highNibbleFirst);
     EXPECT_EQ(rig.writes(), (Strings{"0C 00", "0D 01"}));
