@@ -270,6 +270,27 @@ TEST(MicSessionCoordinatorTest, ShortPacketRemotesGetAFreshSegmentEvery54Seconds
     EXPECT_FALSE(rig.bridge.isRunning());
 }
 
+// The re-open of a fresh segment belongs to its session: a session stopped and opened again in
+// the pause gets one open of its own and no second one from the old segment.
+TEST(MicSessionCoordinatorTest, ASegmentReopenDoesNotOutliveItsSession)
+{
+    SimATVVRemote::Options options;
+    options.shortPacketFirmware = true;
+    MicRig rig(options);
+    rig.vm.deviceInfo.modify([](RemoteDeviceInfo& info) {
+        info.connected = true;
+        info.versionNumber = 0x011B;
+    });
+    rig.audio.setOtherProcessRecording(true);
+    rig.mic.toggleManualMic();
+    rig.queue.advance(54.05); // the segment restart closed the stream; its re-open is due at 54.12
+    rig.mic.toggleManualMic();
+    rig.mic.toggleManualMic();
+    rig.queue.advance(1);
+    EXPECT_EQ(opensAndCloses(rig), (Strings{"0C 00 @0.000", "0D 01 @54.000", "0D 01 @54.050", "0C 00 @54.050"}));
+    EXPECT_TRUE(rig.mic.hostMicActive());
+}
+
 TEST(MicSessionCoordinatorTest, AStalledSegmentIsRestartedAtOnce)
 {
     SimATVVRemote::Options options;
