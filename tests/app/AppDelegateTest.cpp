@@ -3,6 +3,7 @@
 #include "app/ButtonRouter.h"
 #include "app/PermissionCenter.h"
 #include "core/Files.h"
+#include "support/ActionBuilders.h"
 #include "support/AppHarness.h"
 #include "support/TempDir.h"
 
@@ -70,13 +71,7 @@ protected:
     test::AppHarness h;
 };
 
-MappedAction holdFn()
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierHold;
-    a.modifier = "fn";
-    return a;
-}
+const MappedAction holdFn = test::withModifier(ActionKind::modifierHold, "fn");
 
 // --- Launch and wiring ---------------------------------------------------------------------------
 
@@ -273,7 +268,7 @@ TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     EXPECT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     app.vm()->isLogRedacted.set(true);
@@ -326,7 +321,7 @@ TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     ASSERT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     changeConfig([](AppConfig& config) { config.enabled = false; });
@@ -722,7 +717,7 @@ TEST_F(AppDelegateTest, ShutdownClosesTheMicrophoneRestoresInputAndReleasesKeys)
     app.voice.didSwitchDefaultInput = [] { return true; };
     app.applicationDidFinishLaunching();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     voiceCalls.clear();
 
