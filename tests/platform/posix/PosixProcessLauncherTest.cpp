@@ -74,9 +74,15 @@ TEST(PosixProcessLauncher, RunsShellCommandsThroughTheChosenShellAsALoginShell)
     EXPECT_EQ(readFifo(fifo), "a b");
 }
 
-TEST(PosixProcessLauncher, AProgramThatCannotStartIsIgnored)
+// Starts run one after another on the launcher's queue, so the program after the one that
+// cannot start only runs once that failure has been dealt with.
+TEST(PosixProcessLauncher, AProgramThatCannotStartIsIgnoredAndTheNextOneRuns)
 {
+    test::TempDir dir;
+    auto fifo = dir / "done";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     PosixProcessLauncher launcher;
     launcher.run("/nonexistent/program", {});
-    // Destroying the launcher drains its queue: the failed start has been attempted by now.
+    launcher.run("/bin/sh", {"-c", "printf ran > \"$0\"", fifo.string()});
+    EXPECT_EQ(readFifo(fifo), "ran");
 }
