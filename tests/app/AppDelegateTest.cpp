@@ -78,11 +78,7 @@ const MappedAction holdFn = test::withModifier(ActionKind::modifierHold, "fn");
 TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
 {
     ProbeHidSystem probe(h.hid);
-    AppEnvironment env{h.queue, h.poster, h.keyEvents, h.launcher, h.workspace, probe, h.power, h.power, h.bluetooth,
-        h.audio, h.defaults, h.loginItem, h.wallClock, h.permissions, nullptr, nullptr, std::nullopt, std::nullopt, {},
-        {}, {}};
-    env.configFile = h.configFile();
-    AppDelegate app(env);
+    AppDelegate app(h.environment({.hidSystem = &probe}));
     bool voiceWired = false;
     app.voice.wireVoiceCallbacks = [&] {
         voiceWired = true;
@@ -580,7 +576,8 @@ TEST_F(AppDelegateTest, LoggingProfileInstallationIsFollowedByThePoll)
     RemoteBarViewModel& vm = *app.vm();
     vm.markProfileVerified(true);
     vm.isLogRedacted.set(true);
-    const auto subsystem = h.dir / "subsystem.plist";
+    const auto subsystem = h.bluetoothProfilePaths().front();
+    std::filesystem::create_directories(subsystem.parent_path());
     std::ofstream(subsystem) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>DEFAULT-OPTIONS</key><dict>
 <key>Enable-Private-Data</key><true/><key>Level</key><dict><key>Enable</key><string>debug</string></dict>
