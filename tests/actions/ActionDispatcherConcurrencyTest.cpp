@@ -15,9 +15,7 @@
 #include <thread>
 
 using namespace tovaro;
-using test::chord;
-using test::combo;
-using test::withModifier;
+using namespace tovaro::test::actions;
 
 // The main queue is a real run loop on this thread, running the delayed modifier steps and the
 // cursor loop, while a second thread triggers actions directly and the loop triggers others.

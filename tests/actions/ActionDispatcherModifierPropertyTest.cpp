@@ -17,10 +17,7 @@
 #include <sstream>
 
 using namespace tovaro;
-using test::chord;
-using test::combo;
-using test::systemAction;
-using test::withModifier;
+using namespace tovaro::test::actions;
 
 namespace {
 

@@ -11,13 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace tovaro;
-using test::chord;
-using test::combo;
+using namespace tovaro::test::actions;
 using test::describe;
-using test::media;
-using test::systemAction;
-using test::withModifier;
-using test::withPayload;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using Strings = std::vector<std::string>;

@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovaro;
-using test::combo;
-using test::withModifier;
+using namespace tovaro::test::actions;
 
 namespace {
 

@@ -71,7 +71,7 @@ protected:
     test::AppHarness h;
 };
 
-const MappedAction holdFn = test::withModifier(ActionKind::modifierHold, "fn");
+const MappedAction holdFn = test::actions::withModifier(ActionKind::modifierHold, "fn");
 
 // --- Launch and wiring ---------------------------------------------------------------------------
 

@@ -19,8 +19,7 @@
 #include <algorithm>
 
 using namespace tovaro;
-using test::combo;
-using test::withModifier;
+using namespace tovaro::test::actions;
 using testing::ElementsAre;
 using testing::StartsWith;
 

@@ -9,12 +9,7 @@
 #include <vector>
 
 using namespace tovaro;
-using test::chord;
-using test::combo;
-using test::media;
-using test::systemAction;
-using test::withModifier;
-using test::withPayload;
+using namespace tovaro::test::actions;
 
 namespace {
 

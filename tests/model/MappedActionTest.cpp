@@ -10,12 +10,7 @@
 
 using namespace tovaro;
 using nlohmann::json;
-using test::chord;
-using test::combo;
-using test::media;
-using test::systemAction;
-using test::withModifier;
-using test::withPayload;
+using namespace tovaro::test::actions;
 
 namespace {
 

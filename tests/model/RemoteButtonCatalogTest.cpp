@@ -9,10 +9,7 @@
 #include <vector>
 
 using namespace tovaro;
-using test::combo;
-using test::media;
-using test::systemAction;
-using test::withModifier;
+using namespace tovaro::test::actions;
 
 namespace {
 

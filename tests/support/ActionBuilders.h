@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tovaro::test {
+namespace tovaro::test::actions {
 
 // Short forms of the actions tests bind to buttons. Each sets the kind and the fields it names
 // and leaves the rest as a fresh action has them. A raw string may name no case (the model keeps
@@ -56,4 +56,4 @@ inline MappedAction withPayload(ActionKind kind, std::optional<std::string> payl
     return MappedAction{.kind = kind, .payload = std::move(payload)};
 }
 
-} // namespace tovaro::test
+} // namespace tovaro::test::actions
