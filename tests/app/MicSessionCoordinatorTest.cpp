@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 using test::MicRig;
 using Strings = std::vector<std::string>;
 
@@ -35,7 +36,7 @@ size_t count(const Strings& list, const std::string& prefix)
         std::count_if(list.begin(), list.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-const MappedAction fnTap = test::actions::withModifier(ActionKind::modifierTap, "fn");
+const MappedAction fnTap = withModifier(ActionKind::modifierTap, "fn");
 
 } // namespace
 
@@ -324,8 +325,7 @@ TEST(MicSessionCoordinatorTest, EscapeDuringPushToTalkSendsTheKeyThenClosesAndDr
     Strings performed;
     rig.remote.pressVoiceKey();
     rig.queue.advance(0.5);
-    rig.mic.coordinateTrigger(
-        test::actions::combo(53), "0x0046", [&] { performed.push_back("escape @" + rig.stamp()); });
+    rig.mic.coordinateTrigger(combo(53), "0x0046", [&] { performed.push_back("escape @" + rig.stamp()); });
     EXPECT_EQ(performed, Strings{"escape @0.500"});
     EXPECT_EQ(rig.writes(), Strings{"0D 01"});
     EXPECT_FALSE(rig.vm.isMicStreaming.get());
@@ -344,10 +344,10 @@ TEST(MicSessionCoordinatorTest, EscapeWithModifiersOrWithoutAnOpenMicOnlyPerform
 {
     MicRig rig;
     int performed = 0;
-    rig.mic.coordinateTrigger(test::actions::combo(53), "0x0046", [&] { ++performed; });
+    rig.mic.coordinateTrigger(combo(53), "0x0046", [&] { ++performed; });
     rig.remote.pressVoiceKey();
     rig.queue.advance(0.5);
-    rig.mic.coordinateTrigger(test::actions::combo(53, {"command"}), "0x0046", [&] { ++performed; });
+    rig.mic.coordinateTrigger(combo(53, {"command"}), "0x0046", [&] { ++performed; });
     EXPECT_EQ(performed, 2);
     EXPECT_TRUE(rig.writes().empty());
     EXPECT_TRUE(rig.vm.isMicStreaming.get());
