@@ -4,67 +4,20 @@
 #include "platform/sim/SimEventPoster.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/ActionBuilders.h"
 #include "support/PostedEvents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 using test::describe;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers = {})
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withModifier(ActionKind kind, std::optional<std::string> modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
-}
-
-MappedAction chord(std::vector<std::string> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierChord;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withPayload(ActionKind kind, std::optional<std::string> payload)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.payload = std::move(payload);
-    return a;
-}
-
-MappedAction media(std::string key)
-{
-    MappedAction a;
-    a.kind = ActionKind::media;
-    a.mediaKey = std::move(key);
-    return a;
-}
-
-MappedAction systemAction(std::string name)
-{
-    MappedAction a;
-    a.kind = ActionKind::system;
-    a.systemAction = std::move(name);
-    return a;
-}
 
 const MappedAction holdCommand = withModifier(ActionKind::modifierHold, "command");
 

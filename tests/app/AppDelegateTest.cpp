@@ -3,6 +3,7 @@
 #include "app/ButtonRouter.h"
 #include "app/PermissionCenter.h"
 #include "core/Files.h"
+#include "support/ActionBuilders.h"
 #include "support/AppHarness.h"
 #include "support/TempDir.h"
 
@@ -59,24 +60,14 @@ protected:
     test::AppHarness h;
 };
 
-MappedAction holdFn()
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierHold;
-    a.modifier = "fn";
-    return a;
-}
+const MappedAction holdFn = test::actions::withModifier(ActionKind::modifierHold, "fn");
 
 // --- Launch and wiring ---------------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
 {
     ProbeHidSystem probe(h.hid);
-    AppEnvironment env{h.queue, h.poster, h.keyEvents, h.launcher, h.workspace, probe, h.power, h.power, h.bluetooth,
-        h.audio, h.defaults, h.loginItem, h.wallClock, h.permissions, nullptr, nullptr, std::nullopt, std::nullopt, {},
-        {}, {}};
-    env.configFile = h.configFile();
-    AppDelegate app(env);
+    AppDelegate app(h.environment({.hidSystem = &probe}));
 
     int starts = 0;
     probe.onCreate = [&] {
@@ -248,7 +239,7 @@ TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     EXPECT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     app.vm()->isLogRedacted.set(true);
@@ -301,7 +292,7 @@ TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     ASSERT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     changeConfig([](AppConfig& config) { config.enabled = false; });
@@ -538,7 +529,8 @@ TEST_F(AppDelegateTest, LoggingProfileInstallationIsFollowedByThePoll)
     RemoteBarViewModel& vm = *app.vm();
     vm.markProfileVerified(true);
     vm.isLogRedacted.set(true);
-    const auto subsystem = h.dir / "subsystem.plist";
+    const auto subsystem = h.bluetoothProfilePaths().front();
+    std::filesystem::create_directories(subsystem.parent_path());
     std::ofstream(subsystem) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>DEFAULT-OPTIONS</key><dict>
 <key>Enable-Private-Data</key><true/><key>Level</key><dict><key>Enable</key><string>debug</string></dict>
@@ -672,7 +664,7 @@ TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     ASSERT_FALSE(app.dispatcher().modifierState().held.empty());
 

@@ -215,7 +215,7 @@ TEST(AppDelegateVoiceTest, TurningTheBridgeOffEndsAHandsFreeSession)
 TEST(AppDelegateVoiceTest, InstallingTheDriverStopsTheMicAndRefreshesTheAudioPage)
 {
     VoiceApp app;
-    SimPrivilegedShell shell(app.queue);
+    SimPrivilegedShell& shell = app.shell;
     app.privilegedShell = &shell;
     app.bundlePath = (app.dir / "Tovaro.app").string();
     std::filesystem::create_directories(
