@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
 
-#include "support/Xlib.h"
+#include "support/XlibForTests.h"
 
 #include <set>
 #include <string>
