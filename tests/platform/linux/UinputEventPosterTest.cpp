@@ -103,8 +103,11 @@ TEST(UinputEventPoster, CreatesOneKeyboardAndPointerDeviceNamedTovaroVirtualInpu
     for (int axis : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})
         EXPECT_TRUE(hasRequest(requests, UI_SET_RELBIT, axis)) << axis;
     for (int button : {BTN_LEFT, BTN_RIGHT}) EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, button)) << button;
-    for (const auto& row : LinuxKeyTable::keys())
-        if (row.evdevCode) EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << row.macKeyCode;
+    for (const auto& row : LinuxKeyTable::keys()) {
+        if (row.evdevCode) {
+            EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << row.macKeyCode;
+        }
+    }
     for (const auto& row : LinuxKeyTable::mediaKeys())
         EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << row.nxKeyType;
     EXPECT_TRUE(rig.device.frames().empty());
@@ -126,7 +129,8 @@ TEST(UinputEventPoster, ARefusedDeviceLeavesThePosterUnableToPost)
         EXPECT_FALSE(rig.poster->createMouseEvent(MouseEvent::Type::mouseMoved, {})) << name;
         EXPECT_FALSE(rig.poster->cursorPosition()) << name;
         EXPECT_FALSE(rig.dispatcher->trigger(combo(8, {"command"}))) << name;
-        KeyboardEvent forced{.keyCode = 0, .keyDown = true, .type = KeyboardEvent::Type::keyDown};
+        KeyboardEvent forced{
+            .keyCode = 0, .keyDown = true, .type = KeyboardEvent::Type::keyDown, .flags = 0, .unicodeString = {}};
         rig.poster->post(forced);
         EXPECT_TRUE(rig.device.frames().empty()) << name;
         EXPECT_TRUE(rig.device.deviceClosed()) << name;

@@ -128,7 +128,9 @@ TEST_F(X11EventPosterTest, EveryKeyOfTheTableArrivesAsItsKeysymOnItsEvdevKeycode
         EXPECT_TRUE(plain == row.keysym || shifted == row.keysym || bound) << row.macKeyCode;
         // An evdev server puts each key at its input code + 8; a keysym the US map has not is bound
         // to a spare keycode, and the JIS Ro key types the backslash of the ANSI key.
-        if (!bound && row.macKeyCode != 94) EXPECT_EQ(presses[0].first, row.evdevCode + 8u) << row.macKeyCode;
+        if (!bound && row.macKeyCode != 94) {
+            EXPECT_EQ(presses[0].first, row.evdevCode + 8u) << row.macKeyCode;
+        }
         queue.advance(X11EventPoster::restoreDelay);
     }
     EXPECT_TRUE(poster->boundKeycodes().empty());

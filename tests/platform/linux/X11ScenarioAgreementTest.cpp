@@ -69,8 +69,11 @@ public:
         }
         if (type == "text") {
             const std::u16string units = text::toUTF16(post.at("text").get<std::string>());
-            KeyboardEvent down{.keyCode = 0, .keyDown = true, .type = KeyboardEvent::Type::keyDown};
-            down.unicodeString = units;
+            KeyboardEvent down{.keyCode = 0,
+                .keyDown = true,
+                .type = KeyboardEvent::Type::keyDown,
+                .flags = 0,
+                .unicodeString = units};
             KeyboardEvent up = down;
             up.keyDown = false;
             up.type = KeyboardEvent::Type::keyUp;
