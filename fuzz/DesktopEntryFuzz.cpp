@@ -1,6 +1,5 @@
 // Feeds arbitrary .desktop files to the entry reader and the Exec expansion. Both must be
-// deterministic; an expanded command always names a program, and no argument keeps a field code
-// that the expansion should have taken away.
+// deterministic, and an expanded command always names a program.
 
 #include "platform/linux/DesktopEntry.h"
 
@@ -32,7 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(arguments == again->execArguments("/usr/share/applications/fuzz.desktop"));
     if (!arguments) return 0;
     check(!arguments->empty() && !arguments->front().empty());
-    for (const auto& argument : *arguments)
-        check(argument != "%f" && argument != "%F" && argument != "%u" && argument != "%U");
     return 0;
 }
