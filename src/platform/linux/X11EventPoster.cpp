@@ -152,6 +152,8 @@ std::optional<X11EventPoster::Place> X11EventPoster::place(unsigned long keysym,
 std::optional<X11EventPoster::Place> X11EventPoster::placeOrBind(unsigned long keysym, unsigned preferred)
 {
     if (auto found = place(keysym, preferred)) return found;
+    // Without the server's map there is no telling which keycode is free.
+    if (map_.empty() || keysymsPerKeycode_ == 0) return std::nullopt;
     // A spare keycode: no keysym in the map, or one we bound that is not down.
     std::optional<unsigned> spare;
     for (int keycode = minKeycode_; keycode <= maxKeycode_ && !spare; ++keycode) {
