@@ -7,7 +7,7 @@
 
 namespace tovaro {
 
-// The "Desktop Entry" group of a .desktop file (freedesktop.org Desktop Entry Specification):
+// The "Desktop Entry" group of a .desktop file (the freedesktop.org desktop entry format):
 // the keys an application launcher needs, with the string escapes undone. Locale variants of
 // keys are ignored (the untranslated value is used).
 struct DesktopEntry {
@@ -25,7 +25,7 @@ struct DesktopEntry {
     // The command line of the Exec key as an argument list, with no file or URL given: the
     // quoting undone, %f %F %u %U and the deprecated codes dropped, %i the icon ("--icon",
     // Icon), %c the name, %k `location`, %% a percent sign. nullopt for a value the
-    // specification rejects (an unknown field code, an unterminated quote) or with no program.
+    // format rejects (an unknown field code, an unterminated quote) or with no program.
     std::optional<std::vector<std::string>> execArguments(const std::string& location) const;
 };
 

@@ -56,7 +56,7 @@ TEST(DesktopEntry, ExecBecomesAnArgumentListWithTheFieldCodesExpanded)
         {"app \"\"", Strings{"app", ""}},
         {"app a\"b c\"d", Strings{"app", "ab cd"}},
         {"app ; rm -rf ~ && $(x) | y", Strings{"app", ";", "rm", "-rf", "~", "&&", "$(x)", "|", "y"}},
-        // What the specification rejects.
+        // What the format rejects.
         {"app %x", std::nullopt},
         {"app %", std::nullopt},
         {"app \"open", std::nullopt},
