@@ -353,6 +353,50 @@ TEST_F(ActionDispatcherTest, SystemActionsPostTheirShortcuts)
     EXPECT_TRUE(launcher.launches().empty());
 }
 
+TEST_F(ActionDispatcherTest, OnLinuxDesktopsSystemActionsPostLinuxShortcutsOrRunPrograms)
+{
+    ActionDispatcher linuxDispatcher{poster, launcher, workspace, queue, DesktopFlavour::linuxDesktop};
+    struct Case {
+        std::string name;
+        Strings events;
+        std::vector<SimProcessLauncher::Launch> launches;
+    };
+    const std::vector<Case> cases = {
+        {"spotlight", {"key 55 down 0x100", "key 55 up 0x100"}, {}},
+        {"missionControl", {"mod 55 down 0x100108", "key 13 down 0x100108", "key 13 up 0x100108", "mod 55 up 0x100"},
+            {}},
+        {"showDesktop", {"mod 55 down 0x100108", "key 2 down 0x100108", "key 2 up 0x100108", "mod 55 up 0x100"}, {}},
+        {"appSwitch", {"mod 58 down 0x80120", "key 48 down 0x80120", "key 48 up 0x80120", "mod 58 up 0x100"}, {}},
+        {"lockScreen", {}, {{"/usr/bin/loginctl", {"lock-session"}}}},
+        {"screenshotArea", {"key 105 down 0x100", "key 105 up 0x100"}, {}},
+        {"sleepDisplay", {}, {{"/usr/bin/xset", {"dpms", "force", "off"}}}},
+    };
+    for (const Case& c : cases) {
+        poster.clear();
+        const auto launchesBefore = launcher.launches().size();
+        EXPECT_TRUE(linuxDispatcher.trigger(systemAction(c.name))) << c.name;
+        Strings withTime;
+        for (const auto& e : c.events) withTime.push_back("0.000 " + e);
+        EXPECT_THAT(events(), ElementsAreArray(withTime)) << c.name;
+        const auto launches = launcher.launches();
+        EXPECT_EQ(std::vector<SimProcessLauncher::Launch>(launches.begin() + long(launchesBefore), launches.end()),
+            c.launches)
+            << c.name;
+    }
+}
+
+TEST_F(ActionDispatcherTest, OnLinuxDesktopsTheProgramActionsRunWithoutPermissionAndTheShortcutsDoNot)
+{
+    ActionDispatcher linuxDispatcher{poster, launcher, workspace, queue, DesktopFlavour::linuxDesktop};
+    poster.setPostEventAccess(false);
+    EXPECT_TRUE(linuxDispatcher.trigger(systemAction("lockScreen")));
+    EXPECT_TRUE(linuxDispatcher.trigger(systemAction("sleepDisplay")));
+    EXPECT_FALSE(linuxDispatcher.trigger(systemAction("spotlight")));
+    EXPECT_FALSE(linuxDispatcher.trigger(systemAction("screenshotArea")));
+    EXPECT_EQ(launcher.launches().size(), 2u);
+    EXPECT_TRUE(events().empty());
+}
+
 TEST_F(ActionDispatcherTest, ChunkUTF16NeverSplitsASurrogatePair)
 {
     const std::u16string emoji = u"\U0001F600";

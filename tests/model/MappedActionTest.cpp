@@ -122,6 +122,19 @@ TEST(MappedAction, SummaryFollowsTheRulesOfEachKind)
     for (const SummaryCase& c : cases) EXPECT_EQ(c.action.summary(), c.expected) << c.name;
 }
 
+TEST(MappedAction, OnLinuxDesktopsOnlyTheDesktopActionsSummariseDifferently)
+{
+    const std::vector<std::pair<MappedAction, std::string>> cases{
+        {desktopAction("lockScreen"), "锁定屏幕"},
+        {desktopAction("screenshotArea"), "区域截图 (Print)"},
+        {desktopAction("reboot"), "系统动作"},
+        {MappedAction{.kind = ActionKind::keyCombo, .keyCode = 49, .modifiers = Strings{"command"}}, "⌘Space"},
+        {media("mute"), "静音"},
+    };
+    for (const auto& [action, expected] : cases)
+        EXPECT_EQ(action.summary(DesktopFlavour::linuxDesktop), expected) << action.summary();
+}
+
 TEST(MappedAction, ValidCasesOfTheRawFields)
 {
     MappedAction action{.kind = ActionKind::keyCombo,
