@@ -125,9 +125,9 @@ TEST(MappedAction, SummaryFollowsTheRulesOfEachKind)
 TEST(MappedAction, OnLinuxDesktopsOnlyTheDesktopActionsSummariseDifferently)
 {
     const std::vector<std::pair<MappedAction, std::string>> cases{
-        {desktopAction("lockScreen"), "锁定屏幕"},
-        {desktopAction("screenshotArea"), "区域截图 (Print)"},
-        {desktopAction("reboot"), "系统动作"},
+        {systemAction("lockScreen"), "锁定屏幕"},
+        {systemAction("screenshotArea"), "区域截图 (Print)"},
+        {systemAction("reboot"), "系统动作"},
         {MappedAction{.kind = ActionKind::keyCombo, .keyCode = 49, .modifiers = Strings{"command"}}, "⌘Space"},
         {media("mute"), "静音"},
     };
