@@ -1,10 +1,10 @@
 #include "app/cli/CliRunner.h"
 #include "app/cli/Command.h"
 
+#include "atvv/IMAADPCMEncoder.h"
 #include "core/Files.h"
 #include "core/Hex.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
 #include "voice/WavFile.h"
 
 #include "support/SpeechFixture.h"

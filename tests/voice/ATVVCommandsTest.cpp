@@ -1,6 +1,6 @@
 #include "voice/ATVVCommands.h"
+#include "atvv/ATVVServiceUUIDs.h"
 #include "voice/ATVVConnectionState.h"
-#include "voice/ATVVServiceUUIDs.h"
 
 #include <gtest/gtest.h>
 

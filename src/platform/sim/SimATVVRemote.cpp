@@ -1,6 +1,6 @@
 #include "platform/sim/SimATVVRemote.h"
 
-#include "voice/ATVVServiceUUIDs.h"
+#include "atvv/ATVVServiceUUIDs.h"
 
 namespace tovaro {
 
