@@ -51,13 +51,6 @@ std::string_view label(SystemAction action)
     return row(action).label;
 }
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.action;
-    return std::nullopt;
-}
-
 template <> std::span<const SystemAction> allCases<SystemAction>()
 {
     return cases;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,7 +21,6 @@ enum class SystemAction : std::uint8_t {
 std::string_view rawValue(SystemAction action);
 std::string_view label(SystemAction action);
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw);
 template <> std::span<const SystemAction> allCases<SystemAction>();
 
 } // namespace tovaro

@@ -50,7 +50,7 @@ Options readOptions(const Arguments& arguments)
         const std::string& a = reader.next();
         if (a == "--version") {
             const std::string raw = reader.value(a);
-            o.version = atvvVersionFromRawValue(raw);
+            o.version = fromRawValue<ATVVVersion>(raw);
             if (!o.version) throw UsageError("unknown version '" + raw + "' (v0.4 or v1.0)");
         } else if (a == "--frame-size") {
             o.frameSize = number<int>(a, reader.value(a));
