@@ -4,6 +4,7 @@
 //
 // Input: the first byte seeds the block sizes; the rest is the text.
 #include "core/Hex.h"
+#include "support/HexLinesReference.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,36 +23,9 @@ void check(bool condition)
     if (!condition) std::abort();
 }
 
-struct Read {
-    std::vector<hex::Bytes> lines;
-    size_t errorLine = 0;
-    bool operator==(const Read&) const = default;
-};
-
-Read readWhole(std::string_view text)
+test::HexLinesRead readInBlocks(std::string_view text, uint8_t seed)
 {
-    Read read;
-    size_t number = 0, start = 0;
-    while (start < text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#') continue;
-        auto bytes = hex::parse(line);
-        if (!bytes) {
-            read.errorLine = number;
-            break;
-        }
-        read.lines.push_back(std::move(*bytes));
-    }
-    return read;
-}
-
-Read readInBlocks(std::string_view text, uint8_t seed)
-{
-    Read read;
+    test::HexLinesRead read;
     hex::Bytes current;
     hex::LineReader reader;
     reader.onBytes = [&](std::span<const uint8_t> piece) {
@@ -80,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    check(readInBlocks(text, data[0]) == readWhole(text));
+    check(readInBlocks(text, data[0]) == test::readHexLinesWhole(text));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "voice/ATVVADPCMDecoder.h"
 #include "voice/WavFile.h"
 
+#include "support/HexLinesReference.h"
 #include "support/SpeechFixture.h"
 #include "support/TempDir.h"
 
@@ -164,15 +165,7 @@ InMemoryDecode decodeInMemory(const std::string& input, const std::string& outpu
     if (raw) {
         notifications.emplace_back(input.begin(), input.end());
     } else {
-        size_t start = 0;
-        while (start < input.size()) {
-            const size_t end = std::min(input.find('\n', start), input.size());
-            const std::string_view line(input.data() + start, end - start);
-            start = end + 1;
-            const size_t first = line.find_first_not_of(" \t\r");
-            if (first == std::string_view::npos || line[first] == '#') continue;
-            notifications.push_back(hex::parse(line).value());
-        }
+        notifications = test::readHexLinesWhole(input).lines;
     }
     ATVVADPCMDecoder decoder;
     decoder.highNibbleFirst = !lowNibbleFirst;

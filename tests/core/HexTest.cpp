@@ -1,9 +1,10 @@
 #include "core/Hex.h"
 
+#include "support/HexLinesReference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,28 +36,14 @@ TEST(Hex, FormatsValuesWithPadding)
 
 namespace {
 
-struct LinesRead {
-    std::vector<hex::Bytes> lines;
-    size_t errorLine = 0;
-    size_t largestPiece = 0;
-    bool operator==(const LinesRead& other) const { return lines == other.lines && errorLine == other.errorLine; }
-};
-
-std::ostream& operator<<(std::ostream& out, const LinesRead& read)
-{
-    out << read.lines.size() << " lines, error at " << read.errorLine << ":";
-    for (const auto& line : read.lines) out << " [" << hex::format(line) << "]";
-    return out;
-}
-
 // The text handed to a LineReader in blocks of `blockSize` characters (0: all at once).
-LinesRead readInBlocks(std::string_view text, size_t blockSize)
+test::HexLinesRead readInBlocks(std::string_view text, size_t blockSize, size_t* largestPiece = nullptr)
 {
-    LinesRead read;
+    test::HexLinesRead read;
     hex::Bytes current;
     hex::LineReader reader;
     reader.onBytes = [&](std::span<const uint8_t> piece) {
-        read.largestPiece = std::max(read.largestPiece, piece.size());
+        if (largestPiece) *largestPiece = std::max(*largestPiece, piece.size());
         current.insert(current.end(), piece.begin(), piece.end());
     };
     reader.onLineEnd = [&] { read.lines.push_back(std::exchange(current, {})); };
@@ -66,28 +53,6 @@ LinesRead readInBlocks(std::string_view text, size_t blockSize)
     ok = ok && reader.finish();
     read.errorLine = reader.errorLine();
     EXPECT_EQ(ok, read.errorLine == 0);
-    return read;
-}
-
-// The whole text split into lines, each read with parse.
-LinesRead readWhole(std::string_view text)
-{
-    LinesRead read;
-    size_t number = 0, start = 0;
-    while (start < text.size()) {
-        size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#') continue;
-        auto bytes = hex::parse(line);
-        if (!bytes) {
-            read.errorLine = number;
-            break;
-        }
-        read.lines.push_back(std::move(*bytes));
-    }
     return read;
 }
 
@@ -122,7 +87,7 @@ TEST(HexLineReader, ReadsInBlocksWhatParseReadsLineByLine)
         "#only a comment",
     };
     for (const std::string& text : texts) {
-        const LinesRead expected = readWhole(text);
+        const test::HexLinesRead expected = test::readHexLinesWhole(text);
         for (size_t block : {0, 1, 2, 3, 7, 64, 4096}) {
             EXPECT_EQ(readInBlocks(text, block), expected) << "block " << block << ": " << text.substr(0, 40);
         }
@@ -132,10 +97,11 @@ TEST(HexLineReader, ReadsInBlocksWhatParseReadsLineByLine)
 TEST(HexLineReader, HandsOnALongLineInPiecesNoLargerThanABlock)
 {
     const std::string line(2 * 100000, 'a');
-    LinesRead read = readInBlocks(line + "\n", 4096);
+    size_t largestPiece = 0;
+    test::HexLinesRead read = readInBlocks(line + "\n", 4096, &largestPiece);
     ASSERT_EQ(read.lines.size(), 1u);
     EXPECT_EQ(read.lines[0], hex::Bytes(100000, 0xAA));
-    EXPECT_LE(read.largestPiece, 2048u);
+    EXPECT_LE(largestPiece, 2048u);
 }
 
 TEST(HexLineReader, ReadsNothingAfterAMalformedLine)
