@@ -280,9 +280,7 @@ TEST_F(ADPCMCommand, AFailedDecodeLeavesThePreviousOutputAndNoTemporaryFile)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("line 5001: not hexadecimal"), std::string::npos) << r.err;
     EXPECT_EQ(files::read(dir / "out.wav"), "previous");
-    size_t entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 2u); // bad.txt and out.wav
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"bad.txt", "out.wav"}));
 
     // A folder cannot be read; nothing is written either.
     std::filesystem::create_directory(dir / "folder");

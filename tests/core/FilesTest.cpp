@@ -39,17 +39,6 @@ TEST(Files, FailedWriteKeepsThePreviousFile)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-namespace {
-
-size_t entriesIn(const std::filesystem::path& folder)
-{
-    size_t count = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++count;
-    return count;
-}
-
-} // namespace
-
 TEST(Files, AtomicWriterShowsNothingUntilCommitThenTheWholeFile)
 {
     test::TempDir dir;
@@ -64,11 +53,11 @@ TEST(Files, AtomicWriterShowsNothingUntilCommitThenTheWholeFile)
     EXPECT_TRUE(writer->overwrite(0, "head"));
     EXPECT_TRUE(writer->overwrite(5, "BODY"));
     EXPECT_EQ(files::read(path), "previous");
-    EXPECT_EQ(entriesIn(dir.path()), 2u); // the target and the temporary beside it
+    EXPECT_EQ(dir.names().size(), 2u); // the target and the temporary beside it
 
     ASSERT_TRUE(writer->commit());
     EXPECT_EQ(files::read(path), "head-BODY-tail");
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.bin"});
 
     // A spent writer refuses further work and the file stays as committed.
     std::error_code error;
@@ -90,10 +79,10 @@ TEST(Files, AtomicWriterDroppedWithoutCommitLeavesThePreviousFileAndNoTemporary)
         // Moving hands the temporary on; only the last owner removes it.
         files::AtomicWriter moved = std::move(*writer);
         EXPECT_TRUE(moved.append(" and more"));
-        EXPECT_EQ(entriesIn(dir.path()), 2u);
+        EXPECT_EQ(dir.names().size(), 2u);
     }
     EXPECT_EQ(files::read(path), "previous");
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.bin"});
 
     std::error_code error;
     EXPECT_FALSE(files::AtomicWriter::create(dir / "missing" / "out.bin", &error));

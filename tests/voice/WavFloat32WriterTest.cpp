@@ -50,9 +50,7 @@ TEST(WavFloat32Writer, NoSamplesMakeAnEmptyFileAndAnUnfinishedWriterLeavesNothin
         EXPECT_TRUE(dropped->append(std::vector<float>(100, 0.5f)));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "dropped.wav"));
-    size_t entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"empty.wav"});
 
     std::string error;
     EXPECT_FALSE(WavFloat32Writer::create(dir / "no-such-folder" / "x.wav", 16000, 1, &error));
