@@ -14,10 +14,10 @@
 // The wall time of an iteration is the cost of simulating it and says nothing about the audio.
 // Arguments: codec sample rate, jitter in ms (uniform ±), seed.
 
+#include "atvv/IMAADPCMEncoder.h"
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimAudioSystem.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
 #include "voice/VirtualMicAudioBridge.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/MicInputIdleTracker.h"
+#include "atvv/ATVVCodec.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "ui/SignalLogEntry.h"
 #include "voice/ATVVCapabilities.h"
-#include "voice/ATVVCodec.h"
 #include "voice/ATVVConnectionState.h"
 #include "voice/SystemAudioRouter.h"
 

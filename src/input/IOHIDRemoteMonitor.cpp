@@ -1,7 +1,7 @@
 #include "input/IOHIDRemoteMonitor.h"
 
 #include "core/Text.h"
-#include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 #include "input/RemoteInputTexts.h"
 #include "model/RemoteButtonCatalog.h"
 
@@ -226,7 +226,7 @@ void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, c
     Bytes bytes(report, report + length);
     // Devices with report ids put the id in front of the payload; the decoder wants the payload.
     if (reportID != 0 && !bytes.empty() && bytes.front() == reportID) bytes.erase(bytes.begin());
-    auto usage = BTLEServerLogParser::decodeUsage(static_cast<int64_t>(reportID), bytes);
+    auto usage = HidUsageDecoder::decodeUsage(static_cast<int64_t>(reportID), bytes);
     if (!usage) return;
     if (onUsageEvent) onUsageEvent(*usage, static_cast<int64_t>(reportID), bytes);
 }

@@ -116,13 +116,6 @@ SystemActionEffect effect(SystemAction action, DesktopFlavour flavour)
     return performance(action, flavour).effect;
 }
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.action;
-    return std::nullopt;
-}
-
 template <> std::span<const SystemAction> allCases<SystemAction>()
 {
     return cases;

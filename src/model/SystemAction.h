@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/RawValue.h"
 #include "model/DesktopFlavour.h"
 #include "model/ModifierName.h"
-#include "model/RawValue.h"
 
 #include <cstdint>
 #include <span>
@@ -38,7 +38,6 @@ std::string_view rawValue(SystemAction action);
 std::string_view label(SystemAction action, DesktopFlavour flavour = DesktopFlavour::macOS);
 SystemActionEffect effect(SystemAction action, DesktopFlavour flavour = DesktopFlavour::macOS);
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw);
 template <> std::span<const SystemAction> allCases<SystemAction>();
 
 } // namespace tovaro

@@ -103,6 +103,28 @@ TEST(ManualMainQueue, ThreeHundredSecondsOfSixtyHertzTicksRunInVirtualTime)
     EXPECT_NEAR(ticks, 18000, 1);
 }
 
+// Each deadline is computed from the first one, so rounding does not pile up tick after tick:
+// the 100 000th tick of a 60 Hz timer falls exactly where the grid puts it.
+TEST(ManualMainQueue, RepeatingTimerStaysOnItsGridForAHundredThousandTicks)
+{
+    ManualMainQueue queue;
+    const double interval = 1.0 / 60;
+    uint64_t ticks = 0;
+    uint64_t offGrid = 0;
+    double last = 0;
+    Timer timer = queue.every(interval, interval, [&] {
+        last = queue.now();
+        if (last != interval + static_cast<double>(ticks) * interval) ++offGrid;
+        ++ticks;
+    });
+    queue.advanceTo(interval + 99999.0 * interval);
+    EXPECT_EQ(ticks, 100000u);
+    EXPECT_EQ(offGrid, 0u);
+    EXPECT_EQ(last, interval + 99999.0 * interval);
+    EXPECT_NEAR(last, 100000.0 / 60, 1e-9);
+    timer.cancel();
+}
+
 TEST(ManualMainQueue, ADetachedTimerStillRunsAndItsHandleIsEmpty)
 {
     ManualMainQueue queue;

@@ -3,10 +3,10 @@
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/sim/UiCallbacks.h"
+#include "atvv/ATVVServiceUUIDs.h"
 #include "model/AppConfig.h"
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
-#include "voice/ATVVServiceUUIDs.h"
 #include "voice/VirtualMicAudioBridge.h"
 
 #include <cmath>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/RawValue.h"
+
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -16,12 +19,12 @@ inline std::string_view rawValue(ATVVVersion version)
     return version == ATVVVersion::v04 ? "v0.4" : "v1.0";
 }
 
+inline constexpr std::array<ATVVVersion, 2> allATVVVersions{ATVVVersion::v04, ATVVVersion::v10};
+
 // A raw string other than "v0.4" or "v1.0" names no version.
-inline std::optional<ATVVVersion> atvvVersionFromRawValue(std::string_view raw)
+template <> inline std::span<const ATVVVersion> allCases<ATVVVersion>()
 {
-    if (raw == "v0.4") return ATVVVersion::v04;
-    if (raw == "v1.0") return ATVVVersion::v10;
-    return std::nullopt;
+    return allATVVVersions;
 }
 
 } // namespace tovaro

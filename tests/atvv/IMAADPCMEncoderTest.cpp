@@ -1,4 +1,4 @@
-#include "voice/IMAADPCMEncoder.h"
+#include "atvv/IMAADPCMEncoder.h"
 
 #include "support/IMAReference.h"
 

@@ -1,6 +1,6 @@
-#include "voice/IMAADPCMEncoder.h"
+#include "atvv/IMAADPCMEncoder.h"
 
-#include "voice/IMAADPCMTables.h"
+#include "atvv/IMAADPCMTables.h"
 
 #include <algorithm>
 

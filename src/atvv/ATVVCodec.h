@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/RawValue.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,12 +21,12 @@ inline uint8_t rawValue(ATVVCodec codec)
     return static_cast<uint8_t>(codec);
 }
 
+inline constexpr std::array<ATVVCodec, 2> allATVVCodecs{ATVVCodec::adpcm8k, ATVVCodec::adpcm16k};
+
 // Any raw value other than 1 or 2 names no codec.
-inline std::optional<ATVVCodec> atvvCodecFromRawValue(uint8_t raw)
+template <> inline std::span<const ATVVCodec> allCases<ATVVCodec>()
 {
-    if (raw == 1) return ATVVCodec::adpcm8k;
-    if (raw == 2) return ATVVCodec::adpcm16k;
-    return std::nullopt;
+    return allATVVCodecs;
 }
 
 // Samples per second.
