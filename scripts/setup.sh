@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   espeak-ng sox                       # speech-like test audio and an independent ADPCM decoder
+  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
+  fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
 )
 
 missing=()
