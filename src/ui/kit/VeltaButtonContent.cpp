@@ -41,7 +41,10 @@ void VeltaButtonContent::paint(QPainter& painter, const QRectF& rect, const QCol
 {
     Parts parts = measure(*this);
     double fixed = parts.dot + parts.leading + parts.trailing + parts.gaps * spacing;
-    double titleWidth = std::min(parts.title, std::max(0.0, rect.width() - fixed));
+    // Sizes are rounded to whole points on the way to the layout; a shortfall of under two
+    // points is rounding, not a lack of room, and draws the title whole.
+    double room = std::max(0.0, rect.width() - fixed);
+    double titleWidth = parts.title - room < 2.0 ? parts.title : room;
     double total = fixed + titleWidth;
     double x = rect.left() + std::max(0.0, (rect.width() - total) / 2);
     double midY = rect.center().y();
