@@ -47,6 +47,7 @@ MenuBarPopoverView::MenuBarPopoverView(RemoteBarViewModel& viewModel, UserDefaul
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
+    layoutKey_ = popoverLayoutKey(viewModel_);
     viewModel_.observeAll(subscriptions_, [this] { refresh(); });
 }
 
@@ -116,7 +117,7 @@ void MenuBarPopoverView::refresh()
         footer_->refresh();
     }
     PopoverLayoutKey key = popoverLayoutKey(viewModel_);
-    bool changed = layoutKey_ && *layoutKey_ != key;
+    bool changed = layoutKey_ != key;
     layoutKey_ = key;
     if (changed && viewModel_.onPopoverLayoutChanged) viewModel_.onPopoverLayoutChanged();
 }
