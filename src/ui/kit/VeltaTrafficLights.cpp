@@ -104,7 +104,12 @@ double VeltaTrafficLights::layout(QWidget* window, double x, double bandHeight)
 {
     if (!window) return VeltaMetrics::defaultClearance;
     if (window->windowState() & Qt::WindowFullScreen) return 20;
-    auto* lights = window->findChild<VeltaTrafficLights*>(QString(), Qt::FindDirectChildrenOnly);
+    // By type, among the window's own children (the class has no meta-object of its own, so
+    // findChild would take any widget).
+    VeltaTrafficLights* lights = nullptr;
+    for (QObject* child : window->children()) {
+        if ((lights = dynamic_cast<VeltaTrafficLights*>(child))) break;
+    }
     if (!lights) return VeltaMetrics::defaultClearance;
     QAbstractButton* close = lights->button(Role::close);
     QAbstractButton* minimise = lights->button(Role::minimise);

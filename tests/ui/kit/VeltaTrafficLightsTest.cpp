@@ -15,6 +15,9 @@ TEST(VeltaTrafficLights, LayoutCentresTheButtonsInTheBandAndReturnsTheClearance)
 {
     QWidget window;
     window.resize(860, 580);
+    // Other children of the window come first; only the buttons' group is laid out.
+    auto* content = new QWidget(&window);
+    content->setGeometry(0, 0, 860, 580);
     auto* lights = new VeltaTrafficLights(&window);
     double clearance = VeltaTrafficLights::layout(&window, VeltaMetrics::trafficLightX, VeltaMetrics::toolbarHeight);
     // 18 + 12 + 2 × 20 − 40, rounded up.
@@ -23,6 +26,7 @@ TEST(VeltaTrafficLights, LayoutCentresTheButtonsInTheBandAndReturnsTheClearance)
     EXPECT_EQ(lights->button(VeltaTrafficLights::Role::minimise)->pos(), QPoint(38, 20));
     EXPECT_EQ(lights->button(VeltaTrafficLights::Role::zoom)->pos(), QPoint(58, 20));
     EXPECT_EQ(lights->height(), 52);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 860, 580));
 }
 
 TEST(VeltaTrafficLights, WithoutButtonsTheDefaultClearanceAndInFullScreenTwenty)
