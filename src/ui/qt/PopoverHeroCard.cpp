@@ -137,7 +137,6 @@ PopoverHeroCard::PopoverHeroCard(RemoteBarViewModel& viewModel, const VeltaPalet
     auto* moreButton = new VeltaIconButton(palette, "ellipsis", QString(), moreOptions);
     moreButton->setObjectName("moreButton");
     VeltaPopupMenu::Options menuOptions;
-    menuOptions.style = VeltaDropdownStyle::action;
     menuOptions.minWidth = 168;
     menuOptions.alignTrailing = true;
     more_ = new VeltaPopupMenu(
