@@ -101,7 +101,7 @@ Figures simulate(double rate, double jitter, uint32_t seed)
                 const auto decoded = decoder.decode(packets[k], ATVVVersion::v10, 0, 1.0f);
                 bridge.enqueueMono(decoded.samples, rate);
             }
-        });
+        }).detach();
         next = last;
     }
     queue.advanceTo(streamStart + utteranceSeconds + 1.0);

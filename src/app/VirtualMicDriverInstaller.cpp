@@ -85,10 +85,8 @@ void VirtualMicDriverInstaller::installVirtualMicDriver()
     }
     if (stopMicBridgeSession) stopMicBridgeSession(true);
     vm_.isInstallingVirtualMic.set(true);
-    std::weak_ptr<int> alive = alive_;
-    runPrivilegedShell(installCommand(*package), [this, alive](bool success, const std::string& message) {
-        if (!alive.expired()) finishInstall(success, message);
-    });
+    runPrivilegedShell(installCommand(*package),
+        life_.guard([this](bool success, const std::string& message) { finishInstall(success, message); }));
 }
 
 void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
@@ -96,10 +94,8 @@ void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
     if (vm_.isInstallingVirtualMic.get()) return;
     if (stopMicBridgeSession) stopMicBridgeSession(true);
     vm_.isInstallingVirtualMic.set(true);
-    std::weak_ptr<int> alive = alive_;
-    runPrivilegedShell(uninstallCommand(), [this, alive](bool success, const std::string& message) {
-        if (!alive.expired()) finishUninstall(success, message);
-    });
+    runPrivilegedShell(uninstallCommand(),
+        life_.guard([this](bool success, const std::string& message) { finishUninstall(success, message); }));
 }
 
 void VirtualMicDriverInstaller::runPrivilegedShell(const std::string& command, PrivilegedShell::Completion completion)
@@ -144,12 +140,8 @@ void VirtualMicDriverInstaller::logFailure(std::string_view event, const std::st
 
 void VirtualMicDriverInstaller::refreshLater(std::initializer_list<double> delays)
 {
-    std::weak_ptr<int> alive = alive_;
-    for (double delay : delays) {
-        queue_.after(delay, [this, alive] {
-            if (!alive.expired()) refreshNow();
-        });
-    }
+    // Each refresh is harmless on its own and none is ever withdrawn.
+    for (double delay : delays) queue_.after(delay, life_.guard([this] { refreshNow(); })).detach();
 }
 
 void VirtualMicDriverInstaller::refreshNow()
