@@ -20,6 +20,8 @@ packages=(
   xvfb                                # private X servers of the X11 poster's tests and benchmark
   dbus python3-dbus python3-gi        # private buses and service stand-ins of the workspace and permission tests
   xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
+  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
+  fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
 )
 
 missing=()
