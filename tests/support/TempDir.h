@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovaro-test-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
-        path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+        // Without a folder of its own the test cannot run; it must never fall back to a shared
+        // folder, which the destructor would then empty.
+        if (!made) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+        path_ = made;
     }
     ~TempDir()
     {
