@@ -22,6 +22,7 @@ packages=(
   xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
   qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
   fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
+  fonts-symbola                       # the media keycaps (⏯ ⏭ ⏮) and ⎋, which no other installed font draws
 )
 
 missing=()

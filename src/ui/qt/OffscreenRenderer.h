@@ -1,11 +1,18 @@
 #pragma once
 
+#include "model/ActionKind.h"
+#include "model/DesktopFlavour.h"
+#include "model/KeymapCalloutInfo.h"
+#include "model/MappedAction.h"
+#include "ui/qt/ActionEditingServices.h"
 #include "ui/qt/MenuBarPopoverLogic.h"
 #include "ui/qt/RemoteMenuBarState.h"
+#include "ui/qt/SettingsWindowServices.h"
 
 #include <QImage>
 
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -31,6 +38,29 @@ QImage renderToImage(QWidget& widget, double scale, std::optional<QSize> size = 
 // start-up switch does.
 QImage renderPopover(RemoteBarViewModel& viewModel, UserDefaults& defaults, const RenderEnvironment& environment,
     std::optional<PopoverDrawerTab> drawer = std::nullopt);
+
+// The settings window's content at its first size (1100 × 720 points) showing the view model's
+// page and section.
+QImage renderSettingsWindow(RemoteBarViewModel& viewModel, const RenderEnvironment& environment,
+    const SettingsWindowServices& services, QSize size = QSize(1100, 720));
+
+// The keymap guide alone (legend, remote, cards), as the pre-rendered picture shows it.
+inline constexpr QSize keymapGuideSize{1000, 660};
+QImage renderKeymapGuide(RemoteBarViewModel& viewModel, const RenderEnvironment& environment, DesktopFlavour flavour,
+    QSize size = keymapGuideSize);
+// The same as an SVG file whose texts stay texts; false (with `error`) when it cannot be written.
+bool writeKeymapGuideSVG(RemoteBarViewModel& viewModel, const RenderEnvironment& environment, DesktopFlavour flavour,
+    const std::string& path, std::string* error, QSize size = keymapGuideSize);
+
+// The guide's quick editor opened on a button: the group of the callout that holds the code
+// (with that code selected), or a group of the code alone.
+KeymapEditGroup quickEditorGroup(const std::string& code);
+QImage renderQuickEditor(RemoteBarViewModel& viewModel, const RenderEnvironment& environment,
+    const ActionEditingServices& services, const std::string& code);
+
+// The custom action editor opened on an example action of a kind (for the back button's press).
+MappedAction exampleAction(ActionKind kind);
+QImage renderActionEditor(const RenderEnvironment& environment, ActionKind kind, DesktopFlavour flavour);
 
 // The menu-bar icon as the tray shows it: a template image takes the panel's foreground (white
 // on a dark bar, black on a light one); the streaming icon keeps its own colours.
