@@ -79,6 +79,7 @@ CustomActionEditorSheet::CustomActionEditorSheet(const VeltaPalette& palette, co
     cardRows_->setContentsMargins(14, 14, 14, 14);
     cardRows_->setSpacing(12);
     auto* kindRow = new QHBoxLayout;
+    kindRow->setSpacing(8);
     kindRow->addWidget(rowTitle(palette, texts::kindPicker));
     auto* kindMenu = choiceMenu(
         "kindPicker",

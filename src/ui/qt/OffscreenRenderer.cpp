@@ -151,13 +151,7 @@ bool writeKeymapGuideSVG(RemoteBarViewModel& viewModel, const RenderEnvironment&
 KeymapEditGroup quickEditorGroup(const std::string& code)
 {
     for (const auto& info : buildCalloutList(AppConfig::defaultConfig(), std::nullopt, DesktopFlavour::macOS)) {
-        if (std::find(info.codes.begin(), info.codes.end(), code) != info.codes.end()) {
-            KeymapEditGroup group = editGroup(info);
-            // The code asked for comes first, so the editor opens on it.
-            std::stable_partition(
-                group.codes.begin(), group.codes.end(), [&](const std::string& each) { return each == code; });
-            return group;
-        }
+        if (std::find(info.codes.begin(), info.codes.end(), code) != info.codes.end()) return editGroup(info);
     }
     return KeymapEditGroup{code, code, {code}};
 }

@@ -52,8 +52,8 @@ QImage renderKeymapGuide(RemoteBarViewModel& viewModel, const RenderEnvironment&
 bool writeKeymapGuideSVG(RemoteBarViewModel& viewModel, const RenderEnvironment& environment, DesktopFlavour flavour,
     const std::string& path, std::string* error, QSize size = keymapGuideSize);
 
-// The guide's quick editor opened on a button: the group of the callout that holds the code
-// (with that code selected), or a group of the code alone.
+// The group of the guide's callout that holds a code, or a group of the code alone; the quick
+// editor is drawn on that group with the code selected.
 KeymapEditGroup quickEditorGroup(const std::string& code);
 QImage renderQuickEditor(RemoteBarViewModel& viewModel, const RenderEnvironment& environment,
     const ActionEditingServices& services, const std::string& code);
