@@ -373,6 +373,7 @@ void KeymapGuideStageView::paintRemote(
     fill.setColorAt(1, bodyBottom);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(palette_.dark ? veltaColor(0xFFFFFF, 0.35) : veltaColor(0x1E2952, 0.14), 1));
+    painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 
     const auto& activeCode = viewModel_.lastActiveCode.get();
