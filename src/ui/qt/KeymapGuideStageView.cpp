@@ -141,6 +141,11 @@ KeymapGuideStageView::KeymapGuideStageView(
 KeymapGuideStageView::~KeymapGuideStageView()
 {
     subscriptions_.cancelAll();
+    if (auto* sheet = quickEditor()) {
+        // The sheet lives in the window and goes a little later: it must not call back here.
+        sheet->onClose = nullptr;
+        sheet->onJumpToList = nullptr;
+    }
     if (overlay_) overlay_->dismiss();
 }
 

@@ -128,6 +128,10 @@ KeymapQuickEditorSheet::~KeymapQuickEditorSheet()
         recorder_->onTargetIDChanged = nullptr;
         recorder_->stop();
     }
+    if (auto* editor = customEditor()) {
+        editor->onSave = nullptr;
+        editor->onCancel = nullptr;
+    }
     if (customOverlay_) customOverlay_->dismiss();
 }
 

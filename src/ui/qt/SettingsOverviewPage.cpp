@@ -273,6 +273,7 @@ void SettingsOverviewPage::refresh()
     const auto& vm = context_.viewModel;
     mic_->setTitle(qtText(micPillTitle(vm, texts::micStart)));
     mic_->setEnabled(micPillEnabled(vm));
+    mic_->setTintOverride(isMicLive(vm) ? std::optional<QColor>(context_.palette.live) : std::nullopt);
     for (const auto& refresher : refreshers_) refresher();
 }
 

@@ -74,6 +74,10 @@ SettingsWindowView::~SettingsWindowView()
         recorder_->onTargetIDChanged = nullptr;
         recorder_->stop();
     }
+    if (auto* editor = customEditor()) {
+        editor->onSave = nullptr;
+        editor->onCancel = nullptr;
+    }
     if (sheet_) sheet_->dismiss();
 }
 

@@ -1,18 +1,24 @@
 #include "ui/qt/SettingsWindowView.h"
 
 #include "actions/ShortcutRecorder.h"
+#include "core/Files.h"
 #include "model/RemoteButtonCatalog.h"
 #include "support/ActionBuilders.h"
+#include "support/TempDir.h"
 #include "ui/kit/VeltaIconButton.h"
+#include "ui/kit/VeltaPopupMenu.h"
+#include "ui/kit/VeltaPrimaryPillButton.h"
 #include "ui/kit/VeltaSegmentedControl.h"
 #include "ui/kit/VeltaSlider.h"
 #include "ui/kit/VeltaTextField.h"
 #include "ui/qt/CustomActionEditorSheet.h"
+#include "ui/qt/KeymapGuideAsset.h"
 #include "ui/qt/PickerFieldLabel.h"
 #include "ui/qt/PopoverLabel.h"
 #include "ui/qt/SettingsDiagnosticsPage.h"
 #include "ui/qt/SettingsIconRail.h"
 #include "ui/qt/SettingsMappingsPage.h"
+#include "ui/qt/SettingsOverviewPage.h"
 #include "ui/qt/SettingsPreferencesPage.h"
 #include "ui/qt/VeltaActionPickerMenu.h"
 
@@ -21,6 +27,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+
+#include <fstream>
 
 using namespace tovaro;
 using namespace tovaro::test::actions;
@@ -353,4 +361,47 @@ TEST_F(SettingsWindowViewTest, APermissionIssueShowsTheNoticeWhoseButtonOpensThe
     f.viewModel.navigate(RemoteBarPage::mappings);
     settle();
     EXPECT_FALSE(find<QWidget>("permissionNotice")->isVisible());
+}
+
+TEST_F(SettingsWindowViewTest, TheOverviewsMoreMenuExportsTheKeymapPictureThroughTheSavePanel)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "resources");
+    std::ofstream(dir.path() / "resources" / "keymap-guide.png") << "picture";
+    KeymapGuideAsset::setFolders(dir.path() / "resources", dir.path() / "installed");
+    panels.answerNextSave(dir.path() / "exported.png");
+    int imports = 0;
+    f.viewModel.onImportConfig = [&] { ++imports; };
+    show();
+    auto* more = view->overviewPage()->moreMenu();
+    QTest::mouseClick(more->label(), Qt::LeftButton);
+    auto* panel = VeltaDropdownCoordinator::shared().activePanel();
+    ASSERT_NE(panel, nullptr);
+    std::vector<QString> ids;
+    for (const auto& entry : panel->state().entries()) ids.push_back(entry.id);
+    // No SVG resource: no SVG entry.
+    EXPECT_EQ(ids, (std::vector<QString>{"preview", "export-png", "sep-cfg", "import-json", "export-json"}));
+    chooseInOpenMenu("export-png");
+    EXPECT_EQ(panels.shown(), std::vector<std::string>{"save:tovaro-keymap.png:png"});
+    EXPECT_EQ(files::read(dir.path() / "exported.png"), "picture");
+    QTest::mouseClick(more->label(), Qt::LeftButton);
+    chooseInOpenMenu("import-json");
+    EXPECT_EQ(imports, 1);
+    KeymapGuideAsset::setFolders({}, {});
+}
+
+TEST_F(SettingsWindowViewTest, TheMicrophonePillNeedsTheVoiceServiceAndAVirtualMicrophone)
+{
+    show();
+    auto* pill = find<VeltaPrimaryPillButton>("micPill");
+    EXPECT_FALSE(pill->isEnabled());
+    f.viewModel.atvvState.set(ATVVConnectionState::ready);
+    f.viewModel.blackHoleDeviceName.set("Vendrel Remote Mic");
+    EXPECT_TRUE(pill->isEnabled());
+    EXPECT_EQ(pill->text(), "开启收音");
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(f.calls, std::vector<std::string>{"toggleManualMic"});
+    f.viewModel.isMicStreaming.set(true);
+    EXPECT_EQ(pill->text(), "停止收音");
+    EXPECT_EQ(find<PopoverLabel>("pulseInput")->text(), "Vendrel Remote Mic");
 }
