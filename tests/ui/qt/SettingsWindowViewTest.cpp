@@ -405,3 +405,20 @@ TEST_F(SettingsWindowViewTest, TheMicrophonePillNeedsTheVoiceServiceAndAVirtualM
     EXPECT_EQ(pill->text(), "停止收音");
     EXPECT_EQ(find<PopoverLabel>("pulseInput")->text(), "Vendrel Remote Mic");
 }
+
+TEST_F(SettingsWindowViewTest, AHoveredRailButtonShowsItsTitleBesideIt)
+{
+    show();
+    auto* rail = view->rail();
+    QAbstractButton* diagnostics = rail->button("diagnostics");
+    QTest::mouseMove(diagnostics, diagnostics->rect().center());
+    settle();
+    EXPECT_EQ(view->state().hoveredRailID, "diagnostics");
+    EXPECT_EQ(rail->hoverTitle(), "实时诊断");
+    QTest::mouseMove(view.get(), QPoint(600, 400));
+    settle();
+    EXPECT_EQ(view->state().hoveredRailID, std::nullopt);
+    EXPECT_TRUE(rail->hoverTitle().isEmpty());
+    // The appearance button names what it switches to.
+    EXPECT_EQ(rail->button("appearance")->toolTip(), "切换深色");
+}
