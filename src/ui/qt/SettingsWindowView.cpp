@@ -5,6 +5,7 @@
 #include "ui/RemoteBarViewModel.h"
 #include "ui/kit/VeltaAuroraBackground.h"
 #include "ui/kit/VeltaDropdownCoordinator.h"
+#include "ui/kit/VeltaMotion.h"
 #include "ui/kit/VeltaTextField.h"
 #include "ui/kit/WindowDragArea.h"
 #include "ui/qt/CustomActionEditorSheet.h"
@@ -16,11 +17,15 @@
 #include "ui/qt/SettingsPreferencesPage.h"
 #include "ui/qt/SheetOverlay.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedLayout>
+
+#include <utility>
 
 namespace tovaro {
 
@@ -162,6 +167,18 @@ void SettingsWindowView::showPage()
     if (shownPage_ != page) {
         shownPage_ = page;
         pages_->setCurrentWidget(widget);
+        if (std::exchange(easeNextPage_, false) && !VeltaMotion::reduceMotion()) {
+            // The way back from the settings: the page before fades in with an ease-out of 0.16 s.
+            auto* fade = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(fade);
+            auto* animation = new QPropertyAnimation(fade, "opacity", widget);
+            animation->setDuration(160);
+            animation->setEasingCurve(QEasingCurve::OutCubic);
+            animation->setStartValue(0.0);
+            animation->setEndValue(1.0);
+            connect(animation, &QAbstractAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
 }
 
@@ -239,7 +256,10 @@ void SettingsWindowView::escape()
         recorder_->stop();
         return;
     }
-    if (viewModel_.activePage.get() == RemoteBarPage::settings) viewModel_.returnFromSettings();
+    if (viewModel_.activePage.get() != RemoteBarPage::settings) return;
+    easeNextPage_ = true;
+    viewModel_.returnFromSettings();
+    easeNextPage_ = false;
 }
 
 void SettingsWindowView::focusSearch()

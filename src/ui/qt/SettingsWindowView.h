@@ -97,6 +97,8 @@ private:
     QPointer<SheetOverlay> sheet_;
     SubscriptionSet subscriptions_;
     std::optional<RemoteBarPage> shownPage_;
+    // The next page shown comes back from the settings by Escape, with its ease-out.
+    bool easeNextPage_ = false;
 
     QWidget* content_ = nullptr;
     SettingsIconRail* rail_ = nullptr;
