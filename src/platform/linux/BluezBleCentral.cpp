@@ -63,73 +63,41 @@ uint32_t bleProperties(const std::vector<std::string>& flags)
 BluezBleCentral::BluezBleCentral(MainQueue& main, const std::string& busAddress, BleCentralDelegate* delegate)
     : main_(main)
     , delegate_(delegate)
+    , mirror_(std::make_unique<BluezMirror>(main, busAddress))
+    , tree_(mirror_->tree())
+    , bus_(mirror_->bus())
 {
-    bus_
-        = std::make_unique<BluezBus>(main, busAddress, life_.guard([this](const BluezEvent& event) { handle(event); }));
-    if (const auto& error = bus_->connectError()) {
-        reach_ = error->isAccessDenied() ? BluezReach::denied : BluezReach::absent;
-        updateState();
-        return;
-    }
-    load();
+    mirror_->onChanged = life_.guard([this](const BluezEvent* event) { changed(event); });
+    // An unreachable bus is known at once; it is reported like any other state, later.
+    if (mirror_->reach() != BluezReach::loading) updateState();
 }
 
 BluezBleCentral::~BluezBleCentral()
 {
     life_.end();
     // Notification sessions end with the connection; BlueZ drops them when the client leaves.
-    bus_.reset();
+    mirror_.reset();
 }
 
-void BluezBleCentral::load()
+void BluezBleCentral::changed(const BluezEvent* event)
 {
-    const uint64_t serial = ++loadSerial_;
-    bus_->getManagedObjects(life_.guard([this, serial](BluezResult error, const BluezObjectMap& objects) {
-        if (serial != loadSerial_) return; // a newer load is on its way
-        if (error) {
-            tree_.clear();
-            reach_ = error->isAccessDenied() ? BluezReach::denied : BluezReach::absent;
-        } else {
-            tree_.reset(objects);
-            reach_ = BluezReach::loaded;
-        }
-        updateState();
-        settleLinks();
-    }));
-}
-
-void BluezBleCentral::handle(const BluezEvent& event)
-{
-    if (auto added = std::get_if<bluezEvent::InterfacesAdded>(&event)) {
-        tree_.addInterfaces(added->path, added->interfaces);
-    } else if (auto removed = std::get_if<bluezEvent::InterfacesRemoved>(&event)) {
-        tree_.removeInterfaces(removed->path, removed->interfaces);
-    } else if (auto changed = std::get_if<bluezEvent::PropertiesChanged>(&event)) {
-        tree_.changeProperties(changed->path, changed->interface, changed->changed, changed->invalidated);
-        if (changed->interface == bluez::gattCharacteristicInterface) {
-            auto value = changed->changed.find("Value");
-            if (value != changed->changed.end()) {
-                if (auto bytes = std::get_if<std::vector<uint8_t>>(&value->second)) handleValue(changed->path, *bytes);
+    if (auto properties = event ? std::get_if<bluezEvent::PropertiesChanged>(event) : nullptr) {
+        if (properties->interface == bluez::gattCharacteristicInterface) {
+            auto value = properties->changed.find("Value");
+            if (value != properties->changed.end()) {
+                if (auto bytes = std::get_if<std::vector<uint8_t>>(&value->second))
+                    handleValue(properties->path, *bytes);
             }
         }
-    } else if (auto owner = std::get_if<bluezEvent::ServiceOwnerChanged>(&event)) {
-        tree_.clear();
-        reach_ = BluezReach::absent;
-        ++loadSerial_; // an answer from the daemon that left is stale
-        if (owner->present) load();
-    } else if (std::holds_alternative<bluezEvent::BusLost>(event)) {
-        tree_.clear();
-        reach_ = BluezReach::absent;
-        ++loadSerial_;
     }
-    if (reach_ == BluezReach::loading) return;
+    if (mirror_->reach() == BluezReach::loading) return;
     updateState();
     settleLinks();
 }
 
 void BluezBleCentral::updateState()
 {
-    const BleManagerState computed = bluezManagerState(reach_, tree_);
+    const BleManagerState computed = bluezManagerState(mirror_->reach(), tree_);
     if (computedState_ == computed) return;
     const bool leftPoweredOn = computedState_ == BleManagerState::poweredOn;
     computedState_ = computed;
@@ -191,7 +159,7 @@ void BluezBleCentral::requestConnect(const std::string& peripheralID, Link& link
 {
     link.connectRequested = true;
     const uint64_t serial = link.serial;
-    bus_->call(
+    bus_.call(
         peripheralID, bluez::deviceInterface, "Connect", life_.guard([this, peripheralID, serial](BluezResult error) {
             auto found = links_.find(peripheralID);
             if (found == links_.end() || found->second.serial != serial) return;
@@ -249,7 +217,7 @@ void BluezBleCentral::cancelConnection(const std::string& peripheralID)
     auto found = links_.find(peripheralID);
     if (found == links_.end()) return;
     for (const auto& characteristic : found->second.notifying) {
-        bus_->call(characteristic, bluez::gattCharacteristicInterface, "StopNotify");
+        bus_.call(characteristic, bluez::gattCharacteristicInterface, "StopNotify");
     }
     links_.erase(found);
     postCentral(
@@ -344,13 +312,13 @@ void BluezBleCentral::setNotifyValue(const std::string& peripheralID, const std:
 
     if (!enabled) {
         link.notifying.erase(*path);
-        bus_->call(*path, bluez::gattCharacteristicInterface, "StopNotify");
+        bus_.call(*path, bluez::gattCharacteristicInterface, "StopNotify");
         return report(false, std::nullopt);
     }
     // Values that arrive before BlueZ's answer already belong to the session.
     link.notifying.insert(*path);
     const uint64_t serial = link.serial;
-    bus_->call(*path, bluez::gattCharacteristicInterface, "StartNotify",
+    bus_.call(*path, bluez::gattCharacteristicInterface, "StartNotify",
         life_.guard([this, peripheralID, serial, path = *path, report](BluezResult error) {
             auto current = links_.find(peripheralID);
             if (current == links_.end() || current->second.serial != serial) return;
@@ -369,7 +337,7 @@ void BluezBleCentral::writeValue(const std::string& peripheralID, const std::str
     if (peripheralState(peripheralID) != BlePeripheralState::connected) return;
     auto path = characteristicPath(peripheralID, serviceUUID, characteristicUUID);
     if (!path) return;
-    bus_->writeValue(*path, value, type == BleWriteType::withResponse ? "request" : "command");
+    bus_.writeValue(*path, value, type == BleWriteType::withResponse ? "request" : "command");
 }
 
 void BluezBleCentral::handleValue(const std::string& characteristicPath, const std::vector<uint8_t>& value)

@@ -3,8 +3,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "platform/BleCentral.h"
-#include "platform/linux/BluezBus.h"
-#include "platform/linux/BluezObjects.h"
+#include "platform/linux/BluezMirror.h"
 
 #include <cstdint>
 #include <map>
@@ -14,14 +13,6 @@
 #include <vector>
 
 namespace tovaro {
-
-// How far the central got in reaching BlueZ.
-enum class BluezReach {
-    loading, // connected, the object list not answered yet
-    loaded, // the object list is known and kept current
-    absent, // no bus, or no BlueZ on it
-    denied, // the bus refused access to BlueZ
-};
 
 // The manager state that BlueZ's situation amounts to: access refused is `unauthorized`; no
 // BlueZ, no adapter or no powered adapter is `poweredOff` (the user can do nothing with
@@ -62,7 +53,7 @@ public:
         const std::string& characteristicUUID, const BleBytes& value, BleWriteType type) override;
 
     // What the central knows of BlueZ's objects (for the battery reader and diagnostics).
-    const BluezObjectTree& objects() const { return tree_; }
+    const BluezObjectTree& objects() const { return mirror_->tree(); }
 
 private:
     struct Link {
@@ -73,8 +64,7 @@ private:
         std::set<std::string> notifying; // characteristic object paths
     };
 
-    void load();
-    void handle(const BluezEvent& event);
+    void changed(const BluezEvent* event);
     void handleValue(const std::string& characteristicPath, const std::vector<uint8_t>& value);
     void updateState();
     void settleLinks();
@@ -90,15 +80,15 @@ private:
     MainQueue& main_;
     BleCentralDelegate* delegate_;
     std::map<std::string, BlePeripheralDelegate*> peripheralDelegates_;
-    BluezObjectTree tree_;
-    BluezReach reach_ = BluezReach::loading;
     BleManagerState state_ = BleManagerState::unknown; // as last reported to the delegate
     std::optional<BleManagerState> computedState_; // as last computed (reported soon)
     std::map<std::string, Link> links_; // by device object path
     uint64_t nextLinkSerial_ = 1;
-    uint64_t loadSerial_ = 0;
     Lifetime life_;
-    std::unique_ptr<BluezBus> bus_;
+    std::unique_ptr<BluezMirror> mirror_;
+    // Shorthands into the mirror.
+    const BluezObjectTree& tree_;
+    BluezBus& bus_;
 };
 
 // Makes BlueZ centrals on one bus (the system bus unless told otherwise).
