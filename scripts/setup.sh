@@ -13,6 +13,12 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   espeak-ng sox                       # speech-like test audio and an independent ADPCM decoder
+  # The real remote on Linux (hidraw + BlueZ backends) and its tests:
+  libsdbus-c++-dev libsystemd-dev     # BlueZ's D-Bus API (sdbus-c++ over sd-bus)
+  libudev-dev                         # finding and watching the remote's hidraw nodes
+  dbus                                # the private dbus-daemon of the BlueZ tests
+  python3-dbusmock python3-dbus python3-gi  # the BlueZ stand-in (tests and demos)
+  umockdev                            # udev tests against a recorded remote
 )
 
 missing=()
