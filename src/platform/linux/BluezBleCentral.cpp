@@ -60,13 +60,16 @@ uint32_t bleProperties(const std::vector<std::string>& flags)
     return bits;
 }
 
-BluezBleCentral::BluezBleCentral(MainQueue& main, const std::string& busAddress, BleCentralDelegate* delegate)
+BluezBleCentral::BluezBleCentral(
+    MainQueue& main, const std::string& busAddress, BleCentralDelegate* delegate, bool acquireNotify)
     : main_(main)
     , delegate_(delegate)
+    , acquireNotify_(acquireNotify)
     , mirror_(std::make_unique<BluezMirror>(main, busAddress))
     , tree_(mirror_->tree())
     , bus_(mirror_->bus())
 {
+    poster_ = life_.guard([](const std::function<void()>& fn) { fn(); });
     mirror_->onChanged = life_.guard([this](const BluezEvent* event) { changed(event); });
     // An unreachable bus is known at once; it is reported like any other state, later.
     if (mirror_->reach() != BluezReach::loading) updateState();
@@ -298,36 +301,94 @@ void BluezBleCentral::setNotifyValue(const std::string& peripheralID, const std:
     auto found = links_.find(peripheralID);
     if (found == links_.end() || found->second.state != BlePeripheralState::connected) return;
     Link& link = found->second;
-    auto report = [this, peripheralID, characteristicUUID](bool notifying, BleError error) {
-        postPeripheral(
-            peripheralID, [this, peripheralID, characteristicUUID, notifying, error](BlePeripheralDelegate& d) {
-                d.peripheralDidUpdateNotificationState(*this, peripheralID, characteristicUUID, notifying, error);
-            });
-    };
     auto path = characteristicPath(peripheralID, serviceUUID, characteristicUUID);
-    if (!path) return report(false, "No such characteristic.");
+    if (!path) return reportNotifying(peripheralID, characteristicUUID, false, "No such characteristic.");
     const uint32_t properties = bleProperties(tree_.texts(*path, bluez::gattCharacteristicInterface, "Flags"));
     if (!(properties & (bleProperty::notify | bleProperty::indicate)))
-        return report(false, "The characteristic does not support notifications.");
+        return reportNotifying(
+            peripheralID, characteristicUUID, false, "The characteristic does not support notifications.");
 
     if (!enabled) {
-        link.notifying.erase(*path);
-        bus_.call(*path, bluez::gattCharacteristicInterface, "StopNotify");
-        return report(false, std::nullopt);
+        link.acquired.erase(*path); // closing the socket ends that session
+        if (link.notifying.erase(*path)) bus_.call(*path, bluez::gattCharacteristicInterface, "StopNotify");
+        return reportNotifying(peripheralID, characteristicUUID, false, std::nullopt);
     }
+    if (link.acquired.count(*path) || link.notifying.count(*path))
+        return reportNotifying(peripheralID, characteristicUUID, true, std::nullopt);
+    // BlueZ shows NotifyAcquired on characteristics whose notifications can come through a socket.
+    if (acquireNotify_ && tree_.boolean(*path, bluez::gattCharacteristicInterface, "NotifyAcquired").has_value())
+        acquireNotify(peripheralID, *path, characteristicUUID);
+    else
+        startNotify(peripheralID, *path, characteristicUUID);
+}
+
+void BluezBleCentral::reportNotifying(
+    const std::string& peripheralID, const std::string& characteristicUUID, bool notifying, const BleError& error)
+{
+    postPeripheral(peripheralID, [this, peripheralID, characteristicUUID, notifying, error](BlePeripheralDelegate& d) {
+        d.peripheralDidUpdateNotificationState(*this, peripheralID, characteristicUUID, notifying, error);
+    });
+}
+
+void BluezBleCentral::startNotify(
+    const std::string& peripheralID, const std::string& path, const std::string& characteristicUUID)
+{
+    Link& link = links_.at(peripheralID);
     // Values that arrive before BlueZ's answer already belong to the session.
-    link.notifying.insert(*path);
+    link.notifying.insert(path);
     const uint64_t serial = link.serial;
-    bus_.call(*path, bluez::gattCharacteristicInterface, "StartNotify",
-        life_.guard([this, peripheralID, serial, path = *path, report](BluezResult error) {
+    bus_.call(path, bluez::gattCharacteristicInterface, "StartNotify",
+        life_.guard([this, peripheralID, serial, path, characteristicUUID](BluezResult error) {
             auto current = links_.find(peripheralID);
             if (current == links_.end() || current->second.serial != serial) return;
             // InProgress: this client's own session is being set up already.
             if (error && error->name != "org.bluez.Error.InProgress") {
                 current->second.notifying.erase(path);
-                return report(false, describe(*error));
+                return reportNotifying(peripheralID, characteristicUUID, false, describe(*error));
             }
-            report(true, std::nullopt);
+            reportNotifying(peripheralID, characteristicUUID, true, std::nullopt);
+        }));
+}
+
+void BluezBleCentral::acquireNotify(
+    const std::string& peripheralID, const std::string& path, const std::string& characteristicUUID)
+{
+    Link& link = links_.at(peripheralID);
+    link.acquired[path]; // taken: a second request waits for this one
+    const uint64_t serial = link.serial;
+    bus_.acquireNotify(path,
+        life_.guard([this, peripheralID, serial, path, characteristicUUID](
+                        BluezResult error, std::shared_ptr<FileDescriptor> socket, uint16_t) {
+            auto current = links_.find(peripheralID);
+            if (current == links_.end() || current->second.serial != serial) return; // the socket closes
+            auto entry = current->second.acquired.find(path);
+            if (entry == current->second.acquired.end()) return; // disabled meanwhile
+            if (error || !socket || !socket->valid()) {
+                // Another program may hold the socket: the signal-based session works beside it.
+                current->second.acquired.erase(entry);
+                return startNotify(peripheralID, path, characteristicUUID);
+            }
+            MainQueue* main = &main_;
+            const auto post = poster_;
+            entry->second.socket = socket;
+            entry->second.reader = std::make_unique<PacketReader>(
+                socket->get(),
+                [main, post, this, peripheralID, serial, characteristicUUID](std::vector<uint8_t> value) {
+                    main->post([post, this, peripheralID, serial, characteristicUUID, value = std::move(value)] {
+                        post([&] {
+                            auto link = links_.find(peripheralID);
+                            if (link == links_.end() || link->second.serial != serial) return;
+                            postPeripheral(peripheralID,
+                                [this, peripheralID, characteristicUUID, value](BlePeripheralDelegate& d) {
+                                    d.peripheralDidUpdateValue(
+                                        *this, peripheralID, characteristicUUID, value, std::nullopt);
+                                });
+                        });
+                    });
+                },
+                // BlueZ closes the socket when the session ends; the link's own state tells the rest.
+                [](int) {});
+            reportNotifying(peripheralID, characteristicUUID, true, std::nullopt);
         }));
 }
 
@@ -380,16 +441,17 @@ void BluezBleCentral::postPeripheral(const std::string& peripheralID, std::funct
     }));
 }
 
-BluezBluetooth::BluezBluetooth(MainQueue& main, std::string busAddress)
+BluezBluetooth::BluezBluetooth(MainQueue& main, std::string busAddress, bool acquireNotify)
     : main_(main)
     , busAddress_(std::move(busAddress))
+    , acquireNotify_(acquireNotify)
 {
 }
 
 std::unique_ptr<BleCentral> BluezBluetooth::makeCentral(BleCentralDelegate* delegate, const Options&)
 {
     // There is no system power alert to allow or suppress on Linux desktops.
-    return std::make_unique<BluezBleCentral>(main_, busAddress_, delegate);
+    return std::make_unique<BluezBleCentral>(main_, busAddress_, delegate, acquireNotify_);
 }
 
 } // namespace tovaro

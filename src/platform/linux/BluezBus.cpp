@@ -291,4 +291,33 @@ void BluezBus::writeValue(const std::string& path, const std::vector<uint8_t>& v
     });
 }
 
+void BluezBus::acquireNotify(
+    const std::string& path, std::function<void(BluezResult, std::shared_ptr<FileDescriptor>, uint16_t)> done)
+{
+    enqueue([this, path, done = std::move(done)] {
+        auto fail = [this, done](const sdbus::Error& error) {
+            deliver([done, error = errorOf(error)] { done(error, nullptr, 0); });
+        };
+        try {
+            auto& target = proxy(path);
+            auto message = target.createMethodCall(bluez::gattCharacteristicInterface, "AcquireNotify");
+            message << VariantMap{};
+            (void)target.callMethod(message, [this, done, fail](sdbus::MethodReply& reply, const sdbus::Error* error) {
+                if (error) return fail(*error);
+                sdbus::UnixFd socket;
+                uint16_t mtu = 0;
+                try {
+                    reply >> socket >> mtu;
+                } catch (const sdbus::Error& bad) {
+                    return fail(bad);
+                }
+                auto owned = std::make_shared<FileDescriptor>(socket.release());
+                deliver([done, owned, mtu] { done(std::nullopt, owned, mtu); });
+            });
+        } catch (const sdbus::Error& error) {
+            fail(error);
+        }
+    });
+}
+
 } // namespace tovaro

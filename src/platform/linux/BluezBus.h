@@ -91,6 +91,11 @@ public:
     void writeValue(const std::string& path, const std::vector<uint8_t>& value, const std::string& type,
         std::function<void(BluezResult)> done = {});
 
+    // GattCharacteristic1.AcquireNotify: a socket of which every read is one notification, and
+    // the link's MTU. Closing the socket ends the notification session.
+    void acquireNotify(const std::string& path,
+        std::function<void(BluezResult, std::shared_ptr<FileDescriptor> socket, uint16_t mtu)> done);
+
 private:
     using BusTask = std::function<void()>;
 

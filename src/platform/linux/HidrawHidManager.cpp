@@ -75,7 +75,7 @@ IOReturn HidrawHidDevice::open(uint32_t)
     const uint64_t serial = ++openSerial_;
     const auto post = poster_;
     MainQueue* main = &main_;
-    reader_ = std::make_unique<HidrawReader>(
+    reader_ = std::make_unique<PacketReader>(
         fd_.get(),
         [main, post, this, serial](std::vector<uint8_t> report) {
             main->post([post, this, serial, report = std::move(report)] { post([&] { deliver(serial, report); }); });

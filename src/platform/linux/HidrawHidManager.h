@@ -5,8 +5,8 @@
 #include "core/MainQueue.h"
 #include "platform/HidManager.h"
 #include "platform/linux/HidrawNode.h"
-#include "platform/linux/HidrawReader.h"
 #include "platform/linux/LinuxHidIo.h"
+#include "platform/linux/PacketReader.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +74,7 @@ private:
 
     FileDescriptor fd_;
     std::vector<FileDescriptor> grabbed_;
-    std::unique_ptr<HidrawReader> reader_;
+    std::unique_ptr<PacketReader> reader_;
     bool usesReportIds_ = false;
     bool removed_ = false;
     uint64_t openSerial_ = 0; // moves on every open and close, so late reports are dropped

@@ -52,14 +52,15 @@ private:
 
 // The voice monitor on the BlueZ backend, against the stand-in on a private bus, with every
 // callback written down.
-class BluezVoiceTest : public ::testing::Test {
+// The parameter: whether the stand-in offers AcquireNotify and the central uses it.
+class BluezVoiceTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-        standin = std::make_unique<test::BluezStandin>(bus.address(), remoteReplies());
+        standin = std::make_unique<test::BluezStandin>(bus.address(), remoteReplies(), 87, GetParam());
         ASSERT_FALSE(standin->devicePath().empty()) << "the BlueZ stand-in did not start";
-        bluetooth = std::make_unique<BluezBluetooth>(queue, bus.address());
+        bluetooth = std::make_unique<BluezBluetooth>(queue, bus.address(), GetParam());
         watched = std::make_unique<WatchedBluetooth>(*bluetooth);
         monitor = std::make_unique<ATVVVoiceMonitor>(queue, *watched);
         monitor->onStateChanged = [this](ATVVConnectionState s) { states.push_back(s); };
@@ -154,7 +155,7 @@ TEST(BluezObjectTreeTest, SignalsKeepTheMirrorCurrent)
     EXPECT_TRUE(tree.has("/d/s", bluez::gattServiceInterface));
 }
 
-TEST_F(BluezVoiceTest, ConnectsToTheRemoteAndLearnsItsCapabilities)
+TEST_P(BluezVoiceTest, ConnectsToTheRemoteAndLearnsItsCapabilities)
 {
     monitor->start();
     ASSERT_TRUE(readyWithCapabilities());
@@ -162,6 +163,9 @@ TEST_F(BluezVoiceTest, ConnectsToTheRemoteAndLearnsItsCapabilities)
     EXPECT_EQ(capabilities.front(), (ATVVCapabilities{ATVVVersion::v10, 0x03, 0x03, 120}));
     EXPECT_EQ(states, (std::vector{ATVVConnectionState::searching, ATVVConnectionState::ready}));
     EXPECT_EQ(standin->writes(), std::vector<std::string>{"0A 01 00 00 03 03"});
+    // Notifications come through the socket where it is offered, else through Value changes.
+    const std::string method = GetParam() ? "AcquireNotify" : "StartNotify";
+    EXPECT_EQ(standin->sessions(), (std::vector<std::string>{method + " char0043", method + " char0046"}));
 
     // The mic open is written with the write type the characteristic offers, and answered.
     monitor->sendMicOpen();
@@ -169,7 +173,7 @@ TEST_F(BluezVoiceTest, ConnectsToTheRemoteAndLearnsItsCapabilities)
     EXPECT_EQ(standin->writes().back(), "0C 00");
 }
 
-TEST_F(BluezVoiceTest, APushToTalkUtteranceArrivesAsTheSpokenAudio)
+TEST_P(BluezVoiceTest, APushToTalkUtteranceArrivesAsTheSpokenAudio)
 {
     monitor->start();
     ASSERT_TRUE(readyWithCapabilities());
@@ -201,7 +205,7 @@ TEST_F(BluezVoiceTest, APushToTalkUtteranceArrivesAsTheSpokenAudio)
     RecordProperty("correlation", std::to_string(correlation));
 }
 
-TEST_F(BluezVoiceTest, ALinkLostMidStreamReleasesTheVoiceKeyAndTheMonitorReconnects)
+TEST_P(BluezVoiceTest, ALinkLostMidStreamReleasesTheVoiceKeyAndTheMonitorReconnects)
 {
     monitor->start();
     ASSERT_TRUE(readyWithCapabilities());
@@ -231,7 +235,7 @@ TEST_F(BluezVoiceTest, ALinkLostMidStreamReleasesTheVoiceKeyAndTheMonitorReconne
     EXPECT_EQ(states.back(), ATVVConnectionState::ready);
 }
 
-TEST_F(BluezVoiceTest, AnAdapterPoweredOffIsBluetoothOffUntilItComesBack)
+TEST_P(BluezVoiceTest, AnAdapterPoweredOffIsBluetoothOffUntilItComesBack)
 {
     monitor->start();
     ASSERT_TRUE(readyWithCapabilities());
@@ -249,7 +253,7 @@ TEST_F(BluezVoiceTest, AnAdapterPoweredOffIsBluetoothOffUntilItComesBack)
 // The port's rules on the backend: callbacks come later on the main queue, never inside the call;
 // the central's own cancel ends its use of the remote but leaves the remote connected (its
 // buttons share the link).
-TEST_F(BluezVoiceTest, TheCentralReportsLaterAndCancellingLeavesTheRemoteConnected)
+TEST_P(BluezVoiceTest, TheCentralReportsLaterAndCancellingLeavesTheRemoteConnected)
 {
     test::RecordingBleDelegate delegate;
     auto central = bluetooth->makeCentral(&delegate, {});
@@ -282,6 +286,23 @@ TEST_F(BluezVoiceTest, TheCentralReportsLaterAndCancellingLeavesTheRemoteConnect
     ASSERT_TRUE(queue.runUntil([&] { return delegate.events.size() == 5; }));
     EXPECT_EQ(delegate.events.back(), "disconnect " + id);
     EXPECT_EQ(central->retrieveConnectedPeripherals({service}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifications, BluezVoiceTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AcquireNotify" : "StartNotify"; });
+
+TEST(BluezSocketsTest, OfferedSocketsAreUsedOnlyWhenAskedFor)
+{
+    test::PrivateSystemBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    test::BluezStandin standin(bus.address(), remoteReplies(), 87, /*acquireNotify=*/true);
+    ASSERT_FALSE(standin.devicePath().empty());
+    test::WaitableManualQueue queue;
+    BluezBluetooth bluetooth(queue, bus.address());
+    ATVVVoiceMonitor monitor(queue, bluetooth);
+    monitor.start();
+    ASSERT_TRUE(queue.runUntil([&] { return monitor.capabilities().has_value(); }));
+    EXPECT_EQ(standin.sessions(), (std::vector<std::string>{"StartNotify char0043", "StartNotify char0046"}));
 }
 
 TEST(BluezRefusedTest, ABusThatRefusesBluetoothIsUnauthorized)

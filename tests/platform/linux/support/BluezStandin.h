@@ -18,15 +18,18 @@ namespace tovaro::test {
 class BluezStandin {
 public:
     // `replies`: what the remote notifies on its control characteristic for each written command
-    // (hex, as the scenario lines write bytes).
-    BluezStandin(
-        const std::string& busAddress, const std::map<std::string, std::vector<std::string>>& replies, int battery = 87)
+    // (hex, as the scenario lines write bytes). `acquireNotify`: the characteristics offer
+    // AcquireNotify, as newer BlueZ does.
+    BluezStandin(const std::string& busAddress, const std::map<std::string, std::vector<std::string>>& replies,
+        int battery = 87, bool acquireNotify = false)
     {
         const auto repliesFile = dir_ / "replies.json";
         std::ofstream(repliesFile) << nlohmann::json(replies).dump();
-        process_ = std::make_unique<ScriptedProcess>(std::vector<std::string>{"/usr/bin/python3", script(), "--replies",
-                                                         repliesFile.string(), "--battery", std::to_string(battery)},
-            std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", busAddress}});
+        std::vector<std::string> arguments{
+            "/usr/bin/python3", script(), "--replies", repliesFile.string(), "--battery", std::to_string(battery)};
+        if (acquireNotify) arguments.push_back("--acquire-notify");
+        process_ = std::make_unique<ScriptedProcess>(
+            arguments, std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", busAddress}});
         const std::string ready = process_->readLine(30).value_or("");
         if (ready.rfind("ready ", 0) == 0) devicePath_ = ready.substr(6);
     }
@@ -44,12 +47,18 @@ public:
         std::ofstream(file) << lines;
         return ask({{"cmd", "play"}, {"file", file.string()}, {"speed", speed}});
     }
-    std::vector<std::string> writes()
+    // Every write to the write characteristic, in hex.
+    std::vector<std::string> writes() { return list("writes"); }
+    // Every notification session asked for: "StartNotify char0043", "AcquireNotify char0046", ...
+    std::vector<std::string> sessions() { return list("sessions"); }
+
+private:
+    std::vector<std::string> list(const std::string& command)
     {
-        std::string answer = ask({{"cmd", "writes"}});
+        std::string answer = ask({{"cmd", command}});
         std::vector<std::string> result;
-        if (answer.rfind("writes ", 0) != 0) return result;
-        answer = answer.substr(7);
+        if (answer.rfind(command + " ", 0) != 0) return result;
+        answer = answer.substr(command.size() + 1);
         size_t start = 0;
         while (start < answer.size()) {
             size_t bar = answer.find('|', start);
@@ -60,7 +69,6 @@ public:
         return result;
     }
 
-private:
     TempDir dir_;
     std::unique_ptr<ScriptedProcess> process_;
     std::string devicePath_;

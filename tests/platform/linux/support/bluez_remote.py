@@ -18,6 +18,7 @@ output:
   {"cmd":"disconnect"} / {"cmd":"reconnect"} / {"cmd":"power","on":B} / {"cmd":"battery","percent":P}
                                      -> "ok"
   {"cmd":"writes"}                   -> "writes HEX|HEX|..." (every write so far)
+  {"cmd":"sessions"}                 -> "sessions METHOD CHAR|..." (every StartNotify/AcquireNotify)
 The first line written is "ready DEVICE_PATH". End of input stops the stand-in.
 """
 
@@ -48,9 +49,41 @@ CTL = 'ab5e0004-5a21-4f05-bc7d-af01f617b664'
 HID_SERVICE = '00001812-0000-1000-8000-00805f9b34fb'
 BATTERY_SERVICE = '0000180f-0000-1000-8000-00805f9b34fb'
 
-# Method bodies run inside the mock; they keep Notifying as BlueZ does.
+# Method bodies run inside the mock; they keep Notifying and NotifyAcquired as BlueZ does.
 START_NOTIFY = ("self.UpdateProperties('%s', {'Notifying': dbus.Boolean(True, variant_level=1)})" % CHARACTERISTIC)
 STOP_NOTIFY = ("self.UpdateProperties('%s', {'Notifying': dbus.Boolean(False, variant_level=1)})" % CHARACTERISTIC)
+# AcquireNotify: a SOCK_SEQPACKET pair; the caller gets one end, the mock keeps the other.
+ACQUIRE_NOTIFY = """
+import socket
+ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+self.acquired = ours
+self.UpdateProperties('%s', {'NotifyAcquired': dbus.Boolean(True, variant_level=1)})
+ret = (dbus.types.UnixFd(theirs.fileno()), dbus.UInt16(23))
+theirs.close()
+""" % CHARACTERISTIC
+# The remote sends a notification: through the acquired socket while one is held, else as a
+# change of Value.
+NOTIFY = """
+value = bytes(args[0])
+sent = False
+acquired = getattr(self, 'acquired', None)
+if acquired is not None:
+    try:
+        acquired.send(value)
+        sent = True
+    except OSError:
+        self.acquired = None
+if not sent:
+    self.UpdateProperties('%s', {'Value': dbus.Array([dbus.Byte(b) for b in value], signature='y', variant_level=1)})
+""" % CHARACTERISTIC
+# The link dropped: an acquired socket closes.
+DROP_NOTIFY = """
+acquired = getattr(self, 'acquired', None)
+if acquired is not None:
+    acquired.close()
+    self.acquired = None
+    self.UpdateProperties('%s', {'NotifyAcquired': dbus.Boolean(False, variant_level=1)})
+""" % CHARACTERISTIC
 
 
 def hex_of(values):
@@ -75,6 +108,8 @@ class Remote:
             with open(args.replies) as f:
                 self.replies = {k.upper(): v for k, v in json.load(f).items()}
         self.writes = []
+        self.sessions = []
+        self.acquire = args.acquire_notify
         self.notifying = set()
         self.waiting_for_notify = False
         root = bus.get_object('org.bluez', '/')
@@ -105,18 +140,26 @@ class Remote:
         for path, uuid, flags in ((self.tx_path, TX, ['write', 'write-without-response']),
                                   (self.rx_path, RX, ['notify']),
                                   (self.ctl_path, CTL, ['notify'])):
-            self.root.AddObject(path, CHARACTERISTIC, {
+            props = {
                 'UUID': dbus.String(uuid),
                 'Service': dbus.ObjectPath(self.service_path),
                 'Value': dbus.Array([], signature='y'),
                 'Notifying': dbus.Boolean(False),
                 'Flags': dbus.Array(flags, signature='s'),
-            }, [
+            }
+            methods = [
                 ('ReadValue', 'a{sv}', 'ay', 'ret = dbus.Array([], signature="y")'),
                 ('WriteValue', 'aya{sv}', '', ''),
                 ('StartNotify', '', '', START_NOTIFY),
                 ('StopNotify', '', '', STOP_NOTIFY),
-            ])
+            ]
+            if self.acquire and 'notify' in flags:
+                # BlueZ offers the socket (and shows NotifyAcquired) on notifying characteristics.
+                props['NotifyAcquired'] = dbus.Boolean(False)
+                methods.append(('AcquireNotify', 'a{sv}', 'hq', ACQUIRE_NOTIFY))
+            self.root.AddObject(path, CHARACTERISTIC, props, methods)
+            self.mock(path).AddMethod(BLUEZ_MOCK, 'Notify', 'ay', '', NOTIFY)
+            self.mock(path).AddMethod(BLUEZ_MOCK, 'DropNotify', '', '', DROP_NOTIFY)
         for path in (self.service_path, self.tx_path, self.rx_path, self.ctl_path):
             interface = SERVICE if path == self.service_path else CHARACTERISTIC
             props = self.mock(path).GetAll(interface, dbus_interface=dbus.PROPERTIES_IFACE)
@@ -130,7 +173,9 @@ class Remote:
         self.mock(self.device_path).UpdateProperties(DEVICE, values)
 
     def method_called(self, name, args, path=None):
-        if name == 'StartNotify':
+        if name in ('StartNotify', 'AcquireNotify'):
+            self.sessions.append(name + ' ' + path.rsplit('/', 1)[-1])
+        if name in ('StartNotify', 'AcquireNotify'):
             self.notifying.add(path)
             if path == self.ctl_path and self.waiting_for_notify:
                 self.waiting_for_notify = False
@@ -146,8 +191,8 @@ class Remote:
     def notify(self, path, value):
         if path not in self.notifying:
             return False
-        self.mock(path).UpdateProperties(CHARACTERISTIC, {
-            'Value': dbus.Array([dbus.Byte(b) for b in value], signature='y', variant_level=1)})
+        dbus.Interface(self.bus.get_object('org.bluez', path), BLUEZ_MOCK).Notify(
+            dbus.Array([dbus.Byte(b) for b in value], signature='y'))
         return True
 
     def play(self, lines, speed, done):
@@ -198,6 +243,7 @@ class Remote:
             # The link drops: BlueZ ends every notification session with it.
             self.notifying.clear()
             for path in (self.rx_path, self.ctl_path):
+                dbus.Interface(self.bus.get_object('org.bluez', path), BLUEZ_MOCK).DropNotify()
                 self.mock(path).UpdateProperties(CHARACTERISTIC, {'Notifying': dbus.Boolean(False, variant_level=1)})
             self.set_device(ServicesResolved=False, Connected=False)
             out('ok')
@@ -208,6 +254,8 @@ class Remote:
             on = bool(request.get('on'))
             if not on:
                 self.notifying.clear()
+                for path in (self.rx_path, self.ctl_path):
+                    dbus.Interface(self.bus.get_object('org.bluez', path), BLUEZ_MOCK).DropNotify()
             self.mock(self.adapter_path).UpdateProperties(ADAPTER, {'Powered': dbus.Boolean(on, variant_level=1)})
             out('ok')
         elif cmd == 'battery':
@@ -215,6 +263,8 @@ class Remote:
             out('ok')
         elif cmd == 'writes':
             out('writes ' + '|'.join(self.writes))
+        elif cmd == 'sessions':
+            out('sessions ' + '|'.join(self.sessions))
         else:
             out('error unknown command')
 
@@ -233,6 +283,8 @@ def main():
     parser.add_argument('--name', default='Chromecast Remote', help='name the remote gives')
     parser.add_argument('--battery', type=int, default=87, help='battery level in percent')
     parser.add_argument('--replies', help='JSON file: written bytes (hex) -> control notifications (hex)')
+    parser.add_argument('--acquire-notify', action='store_true',
+                        help='offer AcquireNotify (notifications through a socket) as newer BlueZ does')
     args = parser.parse_args()
     if not os.environ.get('DBUS_SYSTEM_BUS_ADDRESS'):
         raise SystemExit('DBUS_SYSTEM_BUS_ADDRESS must name the private bus to use')

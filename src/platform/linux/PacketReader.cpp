@@ -1,4 +1,4 @@
-#include "platform/linux/HidrawReader.h"
+#include "platform/linux/PacketReader.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,24 +8,24 @@
 
 namespace tovaro {
 
-HidrawReader::HidrawReader(
-    int fd, std::function<void(std::vector<uint8_t>)> onReport, std::function<void(int error)> onEnd)
+PacketReader::PacketReader(
+    int fd, std::function<void(std::vector<uint8_t>)> onPacket, std::function<void(int error)> onEnd)
     : fd_(fd)
-    , onReport_(std::move(onReport))
+    , onPacket_(std::move(onPacket))
     , onEnd_(std::move(onEnd))
     , wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     thread_ = std::thread([this] { run(); });
 }
 
-HidrawReader::~HidrawReader()
+PacketReader::~PacketReader()
 {
     const uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wake_.get(), &one, sizeof one);
     thread_.join();
 }
 
-void HidrawReader::run()
+void PacketReader::run()
 {
     std::vector<uint8_t> buffer(readSize);
     for (;;) {
@@ -39,7 +39,7 @@ void HidrawReader::run()
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
             if (n > 0) {
-                onReport_(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n));
+                onPacket_(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
