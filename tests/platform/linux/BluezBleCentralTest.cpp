@@ -67,7 +67,10 @@ protected:
         monitor->onCapabilities = [this](const ATVVCapabilities& c) { capabilities.push_back(c); };
         monitor->onVoicePressed = [this](const Bytes& b) { voice.push_back("pressed " + hex::format(b)); };
         monitor->onVoiceReleased = [this](const Bytes& b) { voice.push_back("released " + hex::format(b)); };
-        monitor->onAudioStop = [this](uint8_t reason, const Bytes&) { stops.push_back(reason); };
+        monitor->onAudioStop = [this](uint8_t reason, const Bytes&) {
+            stops.push_back(reason);
+            audioAtStop = audio.size();
+        };
         monitor->onAudioPacket = [this](const Bytes& b) { audio.push_back(b); };
     }
     void TearDown() override
@@ -96,6 +99,7 @@ protected:
     std::vector<ATVVCapabilities> capabilities;
     std::vector<std::string> voice;
     std::vector<uint8_t> stops;
+    size_t audioAtStop = 0; // audio notifications seen when the last audio stop came
     std::vector<Bytes> audio;
 };
 
@@ -186,7 +190,11 @@ TEST_P(BluezVoiceTest, APushToTalkUtteranceArrivesAsTheSpokenAudio)
     ASSERT_EQ(lines.status, 0) << lines.err;
     const size_t notifications = size_t(seconds * 16000 / 40);
     ASSERT_EQ(standin->play(lines.out), "played " + std::to_string(notifications + 2));
-    ASSERT_TRUE(queue.runUntil([&] { return !stops.empty(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return !stops.empty() && audio.size() == notifications; }));
+    if (!GetParam()) {
+        // Value signals keep the remote's order: all the audio came before the audio stop.
+        EXPECT_EQ(audioAtStop, notifications);
+    }
 
     EXPECT_EQ(voice, (std::vector<std::string>{"pressed 04 01 02 07", "released 00 02"}));
     EXPECT_EQ(monitor->lastStreamID(), 7);
