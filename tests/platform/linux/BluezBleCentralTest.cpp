@@ -296,6 +296,38 @@ TEST_P(BluezVoiceTest, TheCentralReportsLaterAndCancellingLeavesTheRemoteConnect
     EXPECT_EQ(central->retrieveConnectedPeripherals({service}).size(), 1u);
 }
 
+TEST_P(BluezVoiceTest, ConnectingADeviceThatIsNotConnectedAsksBluezToConnectIt)
+{
+    test::RecordingBleDelegate delegate;
+    auto central = bluetooth->makeCentral(&delegate, {});
+    ASSERT_TRUE(queue.runUntil([&] { return !delegate.events.empty(); }));
+    ASSERT_EQ(standin->ask({{"cmd", "disconnect"}}), "ok");
+    ASSERT_TRUE(queue.runUntil([&] { return central->retrieveConnectedPeripherals({service}).empty(); }));
+
+    const std::string id = standin->devicePath();
+    central->setPeripheralDelegate(id, &delegate);
+    central->connect(id);
+    ASSERT_TRUE(queue.runUntil([&] { return delegate.events.back() == "connect " + id; }));
+    EXPECT_EQ(central->peripheralState(id), BlePeripheralState::connected);
+    EXPECT_EQ(central->retrieveConnectedPeripherals({service}).size(), 1u);
+}
+
+TEST_P(BluezVoiceTest, AConnectBluezCannotMakeIsAFailedConnection)
+{
+    test::RecordingBleDelegate delegate;
+    auto central = bluetooth->makeCentral(&delegate, {});
+    ASSERT_TRUE(queue.runUntil([&] { return !delegate.events.empty(); }));
+    ASSERT_EQ(standin->ask({{"cmd", "disconnect"}}), "ok");
+    ASSERT_EQ(standin->ask({{"cmd", "refuse-connect"}}), "ok");
+    ASSERT_TRUE(queue.runUntil([&] { return central->retrieveConnectedPeripherals({service}).empty(); }));
+
+    const std::string id = standin->devicePath();
+    central->connect(id);
+    ASSERT_TRUE(queue.runUntil([&] { return delegate.events.size() == 2; }));
+    EXPECT_EQ(delegate.events.back(), "fail " + id + " error: org.bluez.Error.Failed: Page Timeout");
+    EXPECT_EQ(central->peripheralState(id), BlePeripheralState::disconnected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Notifications, BluezVoiceTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AcquireNotify" : "StartNotify"; });
 

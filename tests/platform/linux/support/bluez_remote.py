@@ -15,7 +15,8 @@ Commands, one JSON object a line on standard input; each is answered by one line
 output:
   {"cmd":"play","file":F,"speed":S}  -> "played N"  (S: 1 real time, 0 as fast as possible)
   {"cmd":"wait-notifying"}           -> "notifying" once the control characteristic notifies
-  {"cmd":"disconnect"} / {"cmd":"reconnect"} / {"cmd":"power","on":B} / {"cmd":"battery","percent":P}
+  {"cmd":"disconnect"} / {"cmd":"reconnect"} / {"cmd":"refuse-connect"} / {"cmd":"power","on":B}
+  {"cmd":"battery","percent":P}
                                      -> "ok"
   {"cmd":"writes"}                   -> "writes HEX|HEX|..." (every write so far)
   {"cmd":"sessions"}                 -> "sessions METHOD CHAR|..." (every StartNotify/AcquireNotify)
@@ -182,6 +183,9 @@ class Remote:
                 out('notifying')
         elif name == 'StopNotify':
             self.notifying.discard(path)
+        elif name == 'Connect' and path == self.device_path:
+            # The template marks the device connected; BlueZ then resolves its services.
+            self.set_device(ServicesResolved=True)
         elif name == 'WriteValue' and path == self.tx_path:
             written = hex_of(args[0])
             self.writes.append(written)
@@ -246,6 +250,11 @@ class Remote:
                 dbus.Interface(self.bus.get_object('org.bluez', path), BLUEZ_MOCK).DropNotify()
                 self.mock(path).UpdateProperties(CHARACTERISTIC, {'Notifying': dbus.Boolean(False, variant_level=1)})
             self.set_device(ServicesResolved=False, Connected=False)
+            out('ok')
+        elif cmd == 'refuse-connect':
+            # The remote is out of reach: BlueZ's Connect fails as it does after a page timeout.
+            self.mock(self.device_path).AddMethod(DEVICE, 'Connect', '', '', (
+                "raise dbus.exceptions.DBusException('Page Timeout', name='org.bluez.Error.Failed')"))
             out('ok')
         elif cmd == 'reconnect':
             self.set_device(Connected=True, ServicesResolved=True)
