@@ -142,8 +142,9 @@ void HidrawHidDevice::applyGrabRule()
 
 void HidrawHidDevice::grab()
 {
-    if (!grabbed_.empty()) return;
-    std::vector<std::string> held, failed;
+    if (!grabbed_.empty() || grabRetry_.isPending()) return;
+    std::vector<FileDescriptor> nodes;
+    std::vector<std::string> paths, held, failed;
     for (const auto& path : node_.eventNodes) {
         const int fd = io_->open(path, O_RDONLY | O_NONBLOCK);
         if (fd < 0) {
@@ -154,6 +155,21 @@ void HidrawHidDevice::grab()
         // Only nodes with keys act on the desktop; others are left alone.
         auto types = io_->evdevBits(node.get(), 0);
         if (types && !hasBit(*types, EV_KEY)) continue;
+        auto down = io_->keysDown(node.get());
+        if (down && std::any_of(down->begin(), down->end(), [](uint8_t bits) { return bits != 0; })) {
+            // The desktop saw this key go down and must see it go up: try again shortly.
+            grabRetry_ = main_.after(HidrawGrabRule::retryInterval, life_.guard([this] {
+                grabRetry_ = Timer();
+                if (fd_.valid() && rule_->enabled) grab();
+            }));
+            return;
+        }
+        nodes.push_back(std::move(node));
+        paths.push_back(path);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        FileDescriptor& node = nodes[i];
+        const std::string& path = paths[i];
         if (const int result = io_->grab(node.get(), true); result != 0) {
             failed.push_back(path + " (" + std::strerror(-result) + ")");
             continue;
@@ -168,6 +184,8 @@ void HidrawHidDevice::grab()
 
 void HidrawHidDevice::releaseGrab()
 {
+    grabRetry_.cancel();
+    grabRetry_ = Timer();
     if (grabbed_.empty()) return;
     for (auto& node : grabbed_) io_->grab(node.get(), false);
     grabbed_.clear();

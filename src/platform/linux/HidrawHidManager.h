@@ -16,9 +16,12 @@
 namespace tovaro {
 
 // Whether the evdev nodes of open HID devices are grabbed (EVIOCGRAB), so that the desktop does
-// not act on the remote's keys as well: while Tovaro has the remote open, unless paused. Every
+// not act on the remote's keys as well: while Tovaro has the remote open, unless paused. A node
+// is grabbed only while none of its keys is down (a key grabbed while down would never be
+// released on the desktop); until then the grab is tried again every `retryInterval`. Every
 // grab and release is told through `onNote` (for the signal log). Main queue only.
 struct HidrawGrabRule {
+    static constexpr double retryInterval = 0.05;
     bool enabled = true;
     std::function<void(const std::string& text, bool isWarning)> onNote;
 };
@@ -74,6 +77,7 @@ private:
 
     FileDescriptor fd_;
     std::vector<FileDescriptor> grabbed_;
+    Timer grabRetry_; // while a key of a node to grab is down
     std::unique_ptr<PacketReader> reader_;
     bool usesReportIds_ = false;
     bool removed_ = false;

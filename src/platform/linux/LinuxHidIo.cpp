@@ -49,6 +49,13 @@ std::optional<std::vector<uint8_t>> SystemLinuxHidIo::evdevBits(int fd, unsigned
     return bits;
 }
 
+std::optional<std::vector<uint8_t>> SystemLinuxHidIo::keysDown(int fd)
+{
+    std::vector<uint8_t> bits((KEY_MAX + 7) / 8, 0);
+    if (::ioctl(fd, EVIOCGKEY(bits.size()), bits.data()) < 0) return std::nullopt;
+    return bits;
+}
+
 int SystemLinuxHidIo::grab(int fd, bool exclusive)
 {
     return ::ioctl(fd, EVIOCGRAB, exclusive ? 1 : 0) < 0 ? -errno : 0;

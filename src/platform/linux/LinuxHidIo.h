@@ -30,6 +30,8 @@ public:
     virtual std::optional<std::string> evdevName(int fd) = 0;
     // EVIOCGBIT(type): the bit mask of the codes of `type` the node reports (0: the event types).
     virtual std::optional<std::vector<uint8_t>> evdevBits(int fd, unsigned type) = 0;
+    // EVIOCGKEY: the bit mask of the keys that are down now.
+    virtual std::optional<std::vector<uint8_t>> keysDown(int fd) = 0;
     // EVIOCGRAB: 0, or minus the errno.
     virtual int grab(int fd, bool exclusive) = 0;
 };
@@ -42,6 +44,7 @@ public:
     std::optional<std::vector<uint8_t>> reportDescriptor(int fd) override;
     std::optional<std::string> evdevName(int fd) override;
     std::optional<std::vector<uint8_t>> evdevBits(int fd, unsigned type) override;
+    std::optional<std::vector<uint8_t>> keysDown(int fd) override;
     int grab(int fd, bool exclusive) override;
 };
 

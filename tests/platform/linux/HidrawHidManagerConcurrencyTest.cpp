@@ -130,6 +130,24 @@ TEST_F(HidrawRemoteTest, TheRemotesKeyNodesAreGrabbedWhileItIsOpenAndReleasedWhe
     EXPECT_EQ(notes[1].rfind(std::string(linuxRemoteTexts::releasedPrefix), 0), 0u);
 }
 
+// A key node grabbed while one of its keys is down would leave that key down on the desktop: the
+// grab waits until the key is up.
+TEST_F(HidrawRemoteTest, TheGrabWaitsUntilNoKeyIsDown)
+{
+    auto node = test::remoteNode(3);
+    io->evdevHasKeys[node.eventNodes[1]] = false;
+    io->keyHeld[node.eventNodes[0]] = true;
+    nodes.add(node);
+    monitor.start();
+    ASSERT_TRUE(attached());
+    EXPECT_TRUE(io->grabs.empty());
+    queue.advance(HidrawGrabRule::retryInterval);
+    EXPECT_TRUE(io->grabs.empty());
+    io->keyHeld[node.eventNodes[0]] = false;
+    queue.advance(HidrawGrabRule::retryInterval);
+    EXPECT_EQ(io->grabs, std::vector<std::string>{"grab " + node.eventNodes[0]});
+}
+
 TEST_F(HidrawRemoteTest, AGrabTheSystemRefusesIsAWarningAndTheKeysStillArrive)
 {
     auto node = test::remoteNode(3);

@@ -30,6 +30,7 @@ public:
     std::map<std::string, std::string> evdevNames;
     std::map<std::string, bool> evdevHasKeys; // default: true
     std::map<std::string, int> grabErrors; // path -> errno
+    std::map<std::string, bool> keyHeld; // a key of the node is down (default: none)
     std::vector<std::string> grabs; // "grab PATH" / "release PATH"
 
     int open(const std::string& path, int) override
@@ -51,6 +52,12 @@ public:
         std::vector<uint8_t> bits(4, 0);
         bits[0] |= 1 << EV_SYN;
         if (keys.value_or(true)) bits[0] |= 1 << EV_KEY;
+        return bits;
+    }
+    std::optional<std::vector<uint8_t>> keysDown(int fd) override
+    {
+        std::vector<uint8_t> bits(96, 0);
+        if (find(keyHeld, fd).value_or(false)) bits[KEY_VOLUMEUP / 8] |= 1 << (KEY_VOLUMEUP % 8);
         return bits;
     }
     int grab(int fd, bool exclusive) override
