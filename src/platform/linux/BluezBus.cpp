@@ -2,9 +2,15 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace tovaro {
 
@@ -112,6 +118,66 @@ std::string BluezBus::systemBusAddress()
     return "unix:path=/run/dbus/system_bus_socket";
 }
 
+std::optional<std::string> BluezBus::unixSocketOf(const std::string& address)
+{
+    const std::string first = address.substr(0, address.find(';'));
+    if (first.rfind("unix:", 0) != 0) return std::nullopt;
+    size_t start = 5;
+    while (start <= first.size()) {
+        size_t end = first.find(',', start);
+        if (end == std::string::npos) end = first.size();
+        const std::string pair = first.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = pair.substr(0, equals);
+        if (key != "path" && key != "abstract") continue;
+        std::string value;
+        const std::string raw = pair.substr(equals + 1);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '%') {
+                value += raw[i];
+                continue;
+            }
+            if (i + 2 >= raw.size() || !std::isxdigit(static_cast<unsigned char>(raw[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(raw[i + 2])))
+                return std::nullopt;
+            value += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        if (value.empty()) return std::nullopt;
+        return key == "abstract" ? std::string(1, '\0') + value : value;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether the socket of a unix address takes connections; absent when it does or when the
+// address is of another kind. The bus library does not clean up after a connection that fails
+// to start, so an unreachable socket is found out here first.
+std::optional<BluezError> unreachable(const std::string& address)
+{
+    auto path = BluezBus::unixSocketOf(address);
+    if (!path) return std::nullopt;
+    sockaddr_un socketAddress{};
+    socketAddress.sun_family = AF_UNIX;
+    if (path->size() >= sizeof socketAddress.sun_path) return BluezError{"System.Error.ENAMETOOLONG", *path};
+    std::memcpy(socketAddress.sun_path, path->data(), path->size());
+    FileDescriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!probe.valid()) return std::nullopt;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path->size() + ((*path)[0] ? 1 : 0));
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&socketAddress), length) == 0) return std::nullopt;
+    const int error = errno;
+    const char* name = error == EACCES ? "System.Error.EACCES"
+        : error == EPERM               ? "System.Error.EPERM"
+        : error == ENOENT              ? "System.Error.ENOENT"
+                                       : "System.Error.ECONNREFUSED";
+    return BluezError{name, std::strerror(error)};
+}
+
+} // namespace
+
 BluezBus::BluezBus(MainQueue& main, const std::string& address, EventHandler onEvent)
     : main_(main)
     , onEvent_(std::move(onEvent))
@@ -119,6 +185,7 @@ BluezBus::BluezBus(MainQueue& main, const std::string& address, EventHandler onE
     // Made here, on the main queue, and only copied by the bus thread: the thread never reads
     // the lifetime itself while the owner may end it.
     deliverer_ = life_.guard([](const std::function<void()>& fn) { fn(); });
+    if ((connectError_ = unreachable(address))) return;
     try {
         connection_ = sdbus::createSessionBusConnectionWithAddress(address);
         subscribe();

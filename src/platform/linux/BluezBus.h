@@ -71,6 +71,10 @@ public:
 
     // The system bus: DBUS_SYSTEM_BUS_ADDRESS, else the standard socket.
     static std::string systemBusAddress();
+    // The socket a D-Bus address names first, when it is a "unix:" address with a "path" or an
+    // "abstract" key (an abstract name starts with a NUL byte here); escapes (%XX) are decoded.
+    // Absent for other transports and for malformed addresses.
+    static std::optional<std::string> unixSocketOf(const std::string& address);
 
     // Connects at once; a refused or missing bus shows in connectError() and nothing is ever
     // delivered then. `onEvent` runs on the main queue for every signal from BlueZ.

@@ -142,6 +142,27 @@ TEST(BluezManagerStateTest, CharacteristicFlagsBecomePropertyBits)
     EXPECT_EQ(bleProperties({}), 0u);
 }
 
+TEST(BluezBusTest, TheSocketOfABusAddress)
+{
+    using namespace std::string_literals;
+    struct Row {
+        std::string address;
+        std::optional<std::string> socket;
+    } rows[] = {
+        {"unix:path=/run/dbus/system_bus_socket", "/run/dbus/system_bus_socket"},
+        {"unix:path=/tmp/a%2Cb,guid=0123", "/tmp/a,b"},
+        {"unix:guid=1,path=/tmp/bus;tcp:host=localhost,port=1", "/tmp/bus"},
+        {"unix:abstract=/tmp/dbus-xyz", "\0/tmp/dbus-xyz"s},
+        {"tcp:host=localhost,port=1;unix:path=/tmp/bus", std::nullopt},
+        {"unix:tmpdir=/tmp", std::nullopt},
+        {"unix:path=", std::nullopt},
+        {"unix:path=/tmp/%zz", std::nullopt},
+        {"unix:path=/tmp/%2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) EXPECT_EQ(BluezBus::unixSocketOf(row.address), row.socket) << row.address;
+}
+
 TEST(BluezObjectTreeTest, SignalsKeepTheMirrorCurrent)
 {
     BluezObjectTree tree;
