@@ -22,6 +22,11 @@ packages=(
   xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
   qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
   fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
+  # The real remote on Linux (hidraw + BlueZ backends) and its tests:
+  libsdbus-c++-dev                    # BlueZ's D-Bus API (sdbus-c++ over sd-bus)
+  libudev-dev                         # finding and watching the remote's hidraw nodes
+  python3-dbusmock                    # the BlueZ stand-in (tests and demos)
+  umockdev                            # udev tests against a recorded remote
 )
 
 missing=()
