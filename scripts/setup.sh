@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   espeak-ng sox                       # speech-like test audio and an independent ADPCM decoder
+  libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
+  pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
 )
 
 missing=()
