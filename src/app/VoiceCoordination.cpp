@@ -51,6 +51,10 @@ VoiceCoordination::VoiceCoordination(AppDelegate& delegate)
     mic_.handleButtonUp = [this](const std::string& code, const std::string& rawHex, SignalChannel channel) {
         if (auto* router = delegate_.router()) router->handleButtonUp(code, rawHex, channel);
     };
+    if (VirtualMicInstallation* installation = delegate.environment().virtualMicInstallation) {
+        installer_.setInstallation(installation);
+        inputs_.setInstallation(installation);
+    }
     installer_.stopMicBridgeSession = [this](bool sendClose) { mic_.stopMicBridgeSession(sendClose); };
     installer_.refreshAudioInputState = [this] { inputs_.refreshAudioInputState(); };
 }
