@@ -173,18 +173,24 @@ bool PulseAudioOutputUnit::openStream(pa_context* context)
     pa_stream_set_state_callback(stream_, &PulseAudioOutputUnit::streamStateChanged, this);
     pa_stream_set_write_callback(stream_, &PulseAudioOutputUnit::writeRequested, this);
     pa_stream_set_underflow_callback(stream_, &PulseAudioOutputUnit::underflowed, this);
-    pa_buffer_attr attributes;
-    attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(targetLatencySeconds * PA_USEC_PER_SEC), &spec));
-    attributes.prebuf = uint32_t(-1);
-    attributes.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(requestSeconds * PA_USEC_PER_SEC), &spec));
-    attributes.fragsize = uint32_t(-1);
+    const pa_buffer_attr attributes = bufferAttributes(spec);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream_, sinkName_.c_str(), &attributes, flags, nullptr, nullptr) < 0) {
         closeStream();
         return false;
     }
     return true;
+}
+
+pa_buffer_attr PulseAudioOutputUnit::bufferAttributes(const pa_sample_spec& spec) const
+{
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(targetLatency() * PA_USEC_PER_SEC), &spec));
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(requestSeconds * PA_USEC_PER_SEC), &spec));
+    attributes.fragsize = uint32_t(-1);
+    return attributes;
 }
 
 void PulseAudioOutputUnit::closeStream()
@@ -211,16 +217,42 @@ void PulseAudioOutputUnit::connectionLost()
     closeStream();
 }
 
-void PulseAudioOutputUnit::streamStateChanged(pa_stream*, void* self)
+void PulseAudioOutputUnit::streamStateChanged(pa_stream* stream, void* self)
 {
-    static_cast<PulseAudioOutputUnit*>(self)->hardware_.connection_.wake();
+    auto* unit = static_cast<PulseAudioOutputUnit*>(self);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY) unit->wakeSink(pa_stream_get_context(stream));
+    unit->hardware_.connection_.wake();
 }
 
-void PulseAudioOutputUnit::underflowed(pa_stream*, void* self)
+void PulseAudioOutputUnit::wakeSink(pa_context* context)
+{
+    // PulseAudio's null sink renders in blocks as long as its latency allows (2 s while nothing
+    // plays) and takes a new stream's lower latency only at its next wake-up: until then the
+    // stream is not asked for audio, and the first words of a session pile up in the bridge.
+    // Suspending and resuming the sink starts its clock afresh at the stream's latency. PipeWire
+    // schedules by its graph and has no such wait.
+    if (hardware_.live_.serverName.find("PipeWire") != std::string::npos) return;
+    for (int suspend : {1, 0}) {
+        if (pa_operation* operation
+            = pa_context_suspend_sink_by_name(context, sinkName_.c_str(), suspend, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+    }
+}
+
+void PulseAudioOutputUnit::underflowed(pa_stream* stream, void* self)
 {
     auto* unit = static_cast<PulseAudioOutputUnit*>(self);
     unit->underruns_.fetch_add(1, std::memory_order_relaxed);
     unit->hardware_.outputUnderruns_.fetch_add(1, std::memory_order_relaxed);
+    const double latency = unit->targetLatency();
+    if (latency >= maximumLatencySeconds) return;
+    unit->targetLatency_.store(
+        std::min(maximumLatencySeconds, latency + latencyStepSeconds), std::memory_order_relaxed);
+    const pa_buffer_attr attributes = unit->bufferAttributes(*pa_stream_get_sample_spec(stream));
+    if (pa_operation* operation = pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+    }
 }
 
 void PulseAudioOutputUnit::writeRequested(pa_stream*, size_t bytes, void* self)

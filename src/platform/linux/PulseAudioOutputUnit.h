@@ -17,7 +17,7 @@ class PulseAudioHardware;
 // The HAL output unit over libpulse: a float32 playback stream into the sink of the current
 // device, whose write callback pulls the render callback exactly as CoreAudio's I/O thread
 // does (non-interleaved buffers, one per channel, then interleaved for the server). The stream
-// asks for a small buffer (`targetLatencySeconds`) and never moves to another sink: voice meant
+// asks for a small buffer (see targetLatencySeconds) and never moves to another sink: voice meant
 // for the virtual microphone must not come out of the speakers. When the sink or the whole
 // server goes away the stream dies; while the unit runs, it plays into the sink again as soon
 // as a sink of that name is back. Underruns the server reports are counted.
@@ -28,8 +28,12 @@ class PulseAudioHardware;
 // from must outlive it.
 class PulseAudioOutputUnit final : public AudioOutputUnit {
 public:
-    static constexpr double targetLatencySeconds = 0.015;
-    static constexpr double requestSeconds = 0.005;
+    // The stream's buffer: 10 ms to begin with; each underrun the server reports adds 5 ms, up
+    // to 40 ms, for as long as the unit lives (a busy machine needs more than an idle one).
+    static constexpr double targetLatencySeconds = 0.010;
+    static constexpr double latencyStepSeconds = 0.005;
+    static constexpr double maximumLatencySeconds = 0.040;
+    static constexpr double requestSeconds = 0.0025;
     static constexpr const char* streamName = "Vendrel Remote Mic Output";
 
     explicit PulseAudioOutputUnit(PulseAudioHardware& hardware);
@@ -52,6 +56,8 @@ public:
     // Any thread.
     uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
     uint64_t renderedFrames() const { return renderedFrames_.load(std::memory_order_relaxed); }
+    // The buffer the stream asks the server for now.
+    double targetLatency() const { return targetLatency_.load(std::memory_order_relaxed); }
     // Main queue: whether the stream plays now (false while the sink or the server is away).
     bool isPlaying() const;
 
@@ -63,8 +69,10 @@ private:
     void connectionLost();
 
     bool openStream(pa_context* context); // loop locked
+    pa_buffer_attr bufferAttributes(const pa_sample_spec& spec) const;
     void closeStream(); // loop locked
     void fill(size_t bytes);
+    void wakeSink(pa_context* context); // loop locked
     static void streamStateChanged(pa_stream* stream, void* self);
     static void writeRequested(pa_stream* stream, size_t bytes, void* self);
     static void underflowed(pa_stream* stream, void* self);
@@ -91,6 +99,7 @@ private:
     double sampleTime_ = 0;
 
     std::atomic<uint64_t> underruns_{0};
+    std::atomic<double> targetLatency_{targetLatencySeconds}; // written on the loop thread
     std::atomic<uint64_t> renderedFrames_{0};
 };
 
