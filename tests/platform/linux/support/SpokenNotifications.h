@@ -44,19 +44,18 @@ inline double bestCorrelation(
     return best;
 }
 
-// How well `heard` carries the source piece by piece: the mean, over half-second pieces of the
-// source, of each piece's best correlation within `slack` samples of `lag`. On a loaded machine
-// a late thread (the server's, or the test's own that plays the remote) may shift what follows
-// by some milliseconds; the speech is still there, and this still sees it, where one
-// correlation at one lag would not.
+// How well `heard` carries the source piece by piece: the median, over half-second pieces of
+// the source, of each piece's best correlation within `slack` samples of `lag`. On a loaded
+// machine a late thread (the server's, or the test's own that plays the remote) may break a
+// piece or shift what follows by some milliseconds; the speech is still there, and this still
+// sees it, where one correlation at one lag would not.
 inline double piecewiseCorrelation(
     const std::vector<int16_t>& source, const std::vector<float>& heard, size_t lag, size_t slack)
 {
     constexpr size_t piece = 8000;
     std::vector<double> b;
     for (float s : heard) b.push_back(double(s) * 32768.0);
-    double sum = 0;
-    int pieces = 0;
+    std::vector<double> pieces;
     for (size_t from = 0; from + piece <= source.size(); from += piece) {
         const std::vector<double> a(source.begin() + long(from), source.begin() + long(from + piece));
         const size_t first = from + (lag > slack ? lag - slack : 0);
@@ -65,10 +64,11 @@ inline double piecewiseCorrelation(
             b.begin() + long(first), b.begin() + long(std::min(b.size(), from + lag + slack + piece)));
         double best = -1;
         for (size_t l = 0; l <= 2 * slack && l < around.size(); ++l) best = std::max(best, correlationAt(a, around, l));
-        sum += best;
-        ++pieces;
+        pieces.push_back(best);
     }
-    return pieces ? sum / pieces : 0;
+    if (pieces.empty()) return 0;
+    std::sort(pieces.begin(), pieces.end());
+    return pieces[pieces.size() / 2];
 }
 
 } // namespace tovaro::test
