@@ -61,6 +61,9 @@ public:
     std::function<void()> onDevicesChanged;
     std::function<void()> onProcessesChanged;
     std::function<void(bool connected)> onConnectionChanged;
+    // Main queue: an output unit made here started (true) or stopped playing into `device`, as
+    // the simulated audio system reports it for the transcript's bridge lines.
+    std::function<void(coreaudio::AudioObjectID device, bool running)> onOutputUnitRunningChanged;
 
     // ---- AudioHardware
     std::optional<uint32_t> propertyDataSize(

@@ -41,9 +41,8 @@ PulseAudioOutputUnit::PulseAudioOutputUnit(PulseAudioHardware& hardware)
 
 PulseAudioOutputUnit::~PulseAudioOutputUnit()
 {
+    stop();
     PulseConnection::Lock lock(hardware_.connection_);
-    running_ = false;
-    closeStream();
     auto& units = hardware_.units_;
     units.erase(std::remove(units.begin(), units.end(), this), units.end());
 }
@@ -129,28 +128,36 @@ OSStatus PulseAudioOutputUnit::start()
     if (!initialized_) return kAudioUnitErr_Uninitialized;
     const auto sink = hardware_.sinkDevice(device_);
     if (!sink) return kAudioHardwareBadDeviceError;
-    PulseConnection& connection = hardware_.connection_;
-    PulseConnection::Lock lock(connection);
-    if (running_) return noErr;
-    pa_context* context = connection.context();
-    if (!context) return kAudioHardwareNotRunningError;
-    sinkName_ = sink->name;
-    if (!openStream(context)) return kAudioUnitErr_NoConnection;
-    const bool settled = connection.waitFor(
-        [this] { return !stream_ || pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, streamStartSeconds);
-    if (!settled || !stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
-        closeStream();
-        return kAudioUnitErr_NoConnection;
+    {
+        PulseConnection& connection = hardware_.connection_;
+        PulseConnection::Lock lock(connection);
+        if (running_) return noErr;
+        pa_context* context = connection.context();
+        if (!context) return kAudioHardwareNotRunningError;
+        sinkName_ = sink->name;
+        if (!openStream(context)) return kAudioUnitErr_NoConnection;
+        const bool settled = connection.waitFor(
+            [this] { return !stream_ || pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, streamStartSeconds);
+        if (!settled || !stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            closeStream();
+            return kAudioUnitErr_NoConnection;
+        }
+        running_ = true;
     }
-    running_ = true;
+    if (hardware_.onOutputUnitRunningChanged) hardware_.onOutputUnitRunningChanged(device_, true);
     return noErr;
 }
 
 OSStatus PulseAudioOutputUnit::stop()
 {
-    PulseConnection::Lock lock(hardware_.connection_);
-    running_ = false;
-    closeStream();
+    bool wasRunning = false;
+    {
+        PulseConnection::Lock lock(hardware_.connection_);
+        wasRunning = running_;
+        running_ = false;
+        closeStream();
+    }
+    if (wasRunning && hardware_.onOutputUnitRunningChanged) hardware_.onOutputUnitRunningChanged(device_, false);
     return noErr;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/PulseAudioHardware.h"
 
+#include "platform/linux/PulseAudioOutputUnit.h"
+
 #include "voice/AudioProperties.h"
 #include "voice/SystemAudioRouter.h"
 #include "voice/VirtualMicAudioBridge.h"
@@ -60,6 +62,34 @@ TEST(PulseAudioHardwareTest, SourcesAreInputsSinksOutputsAndMonitorsNoMicrophone
     EXPECT_EQ(rig.hardware().setPropertyData(loopback->id,
                   AudioProperties::address(kAudioDevicePropertyNominalSampleRate), std::vector<uint8_t>(8, 0)),
         kAudioHardwareUnsupportedOperationError);
+}
+
+TEST(PulseAudioHardwareTest, TheBridgesUnitPlaysIntoTheSinkAndSaysWhenItRuns)
+{
+    test::PulseRig rig;
+    ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
+    std::vector<std::string> running;
+    rig.hardware().onOutputUnitRunningChanged
+        = [&](AudioObjectID device, bool on) { running.push_back((on ? "start:" : "stop:") + std::to_string(device)); };
+    const AudioObjectID sink = rig.device("Vendrel Remote Mic", false);
+    {
+        VirtualMicAudioBridge bridge(rig.hardware());
+        ASSERT_TRUE(bridge.start());
+        ASSERT_TRUE(rig.until([&] { return rig.hardware().state().sinkInputs.size() == 1; }));
+        // "INDEX<tab>NAME<tab>..." per sink.
+        const std::string sinks = rig.server.pactl({"list", "short", "sinks"}).value_or("?");
+        const size_t name = sinks.find(std::string("\t") + PulseVirtualMicrophone::sinkName + "\t");
+        ASSERT_NE(name, std::string::npos) << sinks;
+        const size_t lineStart = sinks.rfind('\n', name) == std::string::npos ? 0 : sinks.rfind('\n', name) + 1;
+        const std::string index = sinks.substr(lineStart, name - lineStart);
+        const std::string inputs = rig.server.pactl({"list", "sink-inputs"}).value_or("?");
+        EXPECT_NE(inputs.find("Sink: " + index + "\n"), std::string::npos)
+            << "into the virtual microphone's sink " << index << ": " << inputs;
+        EXPECT_NE(inputs.find("float32le 2ch 48000Hz"), std::string::npos) << inputs;
+        EXPECT_NE(inputs.find(PulseAudioOutputUnit::streamName), std::string::npos) << inputs;
+    }
+    EXPECT_EQ(running, (Strings{"start:" + std::to_string(sink), "stop:" + std::to_string(sink)}));
+    ASSERT_TRUE(rig.until([&] { return rig.hardware().state().sinkInputs.empty(); }));
 }
 
 TEST(PulseAudioHardwareTest, ADeviceKeepsItsIdWhenItGoesAndComesBack)
