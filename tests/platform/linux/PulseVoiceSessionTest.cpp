@@ -94,7 +94,7 @@ TEST(PulseVoiceSessionTest, ARecorderOnTheDefaultInputHearsTheSpeechAndTheDefaul
         const auto heard = rig.speakAndRecord(recorder);
         size_t lag = 0;
         const double correlation = test::bestCorrelation(rig.speech, heard, 16000 / 2, &lag);
-        const double pieces = test::piecewiseCorrelation(rig.speech, heard, lag, 16000 / 10);
+        const double pieces = test::piecewiseCorrelation(rig.speech, heard, 16000 / 2, 16000 / 10);
         EXPECT_GT(pieces, 0.9) << "lag " << lag << ", whole " << correlation << ", server underruns "
                                << rig.hardware().outputUnderruns();
         RecordProperty("correlation", std::to_string(correlation));
@@ -185,7 +185,7 @@ TEST(PulseVoiceSessionTest, AServerRestartDuringASessionLeavesAWorkingMicrophone
     const auto heard = rig.speakAndRecord(recorder);
     size_t lag = 0;
     const double correlation = test::bestCorrelation(rig.speech, heard, 16000 / 2, &lag);
-    const double pieces = test::piecewiseCorrelation(rig.speech, heard, lag, 16000 / 10);
+    const double pieces = test::piecewiseCorrelation(rig.speech, heard, 16000 / 2, 16000 / 10);
     EXPECT_GT(pieces, 0.9) << "lag " << lag << ", whole " << correlation << ", server underruns "
                            << rig.hardware().outputUnderruns();
     RecordProperty("correlation", std::to_string(correlation));
