@@ -53,7 +53,7 @@ PulseServerState::Device deviceFrom(
 PulseAudioHardware::PulseAudioHardware(MainQueue& queue, Options options)
     : queue_(queue)
     , options_(std::move(options))
-    , connection_(queue, options_.connection)
+    , connection_(options_.connection)
 {
     {
         PulseConnection::Lock lock(connection_);

@@ -1,7 +1,5 @@
 #include "platform/linux/PulseConnection.h"
 
-#include "core/MainQueue.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,16 +30,14 @@ PulseConnection::Lock::~Lock()
     pa_threaded_mainloop_unlock(loop_);
 }
 
-PulseConnection::PulseConnection(MainQueue& queue, Options options)
-    : queue_(queue)
-    , options_(std::move(options))
+PulseConnection::PulseConnection(Options options)
+    : options_(std::move(options))
     , loop_(pa_threaded_mainloop_new())
 {
 }
 
 PulseConnection::~PulseConnection()
 {
-    life_.end();
     if (!loop_) return;
     if (started_) {
         {
@@ -66,14 +62,6 @@ bool PulseConnection::start(double timeoutSeconds)
     Lock lock(*this);
     connect();
     return waitFor([this] { return isConnected(); }, timeoutSeconds);
-}
-
-std::string PulseConnection::serverName() const
-{
-    Lock lock(*this);
-    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return {};
-    const char* name = pa_context_get_server(context_);
-    return name ? name : "";
 }
 
 pa_context* PulseConnection::context() const
@@ -146,12 +134,9 @@ void PulseConnection::contextStateChanged(pa_context* context, void* self)
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
         connection->connected_.store(true, std::memory_order_release);
-        const bool first = connection->firstConnection_;
-        connection->firstConnection_ = false;
         // A copy: a listener may add or remove listeners.
         const auto listeners = connection->listeners_;
         for (Listener* listener : listeners) listener->connectionReady(context);
-        if (!first) connection->announce(true);
         break;
     }
     case PA_CONTEXT_FAILED:
@@ -160,7 +145,6 @@ void PulseConnection::contextStateChanged(pa_context* context, void* self)
         if (wasConnected) {
             const auto listeners = connection->listeners_;
             for (Listener* listener : listeners) listener->connectionLost();
-            connection->announce(false);
         }
         // The context is not freed inside its own callback: the retry does that.
         connection->scheduleRetry();
@@ -170,13 +154,6 @@ void PulseConnection::contextStateChanged(pa_context* context, void* self)
         break;
     }
     connection->wake();
-}
-
-void PulseConnection::announce(bool connected)
-{
-    queue_.post(life_.guard([this, connected] {
-        if (onConnectionChanged) onConnectionChanged(connected);
-    }));
 }
 
 void PulseConnection::wake()

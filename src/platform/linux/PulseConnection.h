@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Lifetime.h"
-
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -11,18 +9,15 @@
 
 namespace tovaro {
 
-class MainQueue;
-
 // One connection of this application to the sound server over libpulse (PulseAudio, or
 // PipeWire's pulse server): the threaded main loop and the context, each owned here. When the
-// server goes away the connection tells its listeners and the main queue, and connects again by
-// itself every `retrySeconds` until the server answers.
+// server goes away the connection tells its listeners, and connects again by itself every
+// `retrySeconds` until the server answers.
 //
 // Threads: the loop thread runs every libpulse callback, with the loop lock held; the listeners
 // are called there. Any other thread takes the lock (Lock) before it touches the context or
 // anything a listener guards with it; it must never hold it while waiting on the main queue.
 // start(), the destructor and waitFor() are for threads other than the loop thread.
-// onConnectionChanged is raised on the main queue.
 class PulseConnection {
 public:
     struct Options {
@@ -55,7 +50,7 @@ public:
         pa_threaded_mainloop* loop_;
     };
 
-    PulseConnection(MainQueue& queue, Options options);
+    explicit PulseConnection(Options options);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
@@ -64,8 +59,6 @@ public:
     // within `timeoutSeconds`. Either way the connection keeps trying in the background.
     bool start(double timeoutSeconds);
     bool isConnected() const { return connected_.load(std::memory_order_acquire); }
-    // The server of the current connection as libpulse names it; empty while disconnected.
-    std::string serverName() const;
 
     // With the loop locked: the ready context, or null.
     pa_context* context() const;
@@ -83,19 +76,13 @@ public:
     // true when it completed within the time. A null operation is a failed one.
     bool complete(pa_operation* operation, double timeoutSeconds);
 
-    // Main queue: the server answered (true) or went away (false). Not raised for the first
-    // connection made by start().
-    std::function<void(bool connected)> onConnectionChanged;
-
 private:
     static void contextStateChanged(pa_context* context, void* self);
     static void retryTimerFired(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self);
     void connect(); // loop locked
     void scheduleRetry(); // loop locked
     void dropContext(); // loop locked
-    void announce(bool connected);
 
-    MainQueue& queue_;
     const Options options_;
     pa_threaded_mainloop* loop_ = nullptr; // owned
     pa_context* context_ = nullptr; // owned; guarded by the loop lock
@@ -103,9 +90,7 @@ private:
     std::vector<Listener*> listeners_; // guarded by the loop lock
     std::atomic<bool> connected_{false};
     bool started_ = false;
-    bool firstConnection_ = true; // guarded by the loop lock
     bool stopping_ = false; // guarded by the loop lock
-    Lifetime life_;
 };
 
 } // namespace tovaro
