@@ -1,8 +1,8 @@
 // Decoding speed of the voice ADPCM decoder. The "realtime" counter is seconds of audio decoded
 // per second of CPU time on one core (16 kHz audio).
 
+#include "atvv/IMAADPCMEncoder.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
 
 #include <benchmark/benchmark.h>
 

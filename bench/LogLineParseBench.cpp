@@ -1,6 +1,7 @@
 // Throughput of the unified-log line parser: every line the `log stream` child writes goes
 // through parse (and, for reports, decodeUsage) on the monitor's queue.
 #include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 using tovaro::BTLEServerLogParser;
+using tovaro::HidUsageDecoder;
 
 namespace {
 
@@ -102,7 +104,7 @@ void run(benchmark::State& state, const std::vector<std::string>& lines)
         auto parsed = BTLEServerLogParser::parse(line);
         if (parsed) {
             if (auto* report = parsed->asReport()) {
-                auto usage = BTLEServerLogParser::decodeUsage(report->reportID, report->bytes);
+                auto usage = HidUsageDecoder::decodeUsage(report->reportID, report->bytes);
                 benchmark::DoNotOptimize(usage);
             }
         }

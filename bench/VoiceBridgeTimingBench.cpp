@@ -18,10 +18,10 @@
 // The wall time of an iteration is the cost of simulating it and says nothing about the audio.
 // Arguments: codec sample rate, jitter in ms (uniform ±), seed.
 
+#include "atvv/IMAADPCMEncoder.h"
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimAudioSystem.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
 #include "voice/VirtualMicAudioBridge.h"
 
 #include <benchmark/benchmark.h>
@@ -100,16 +100,13 @@ Figures simulate(double rate, double jitter, uint32_t seed)
         size_t last = next;
         while (last < notifications && recordedAt[last] <= at) ++last;
         if (last == next) continue;
-        queue
-            .after(at - queue.now(),
-                [&, first = next, last, at] {
-                    for (size_t k = first; k < last; ++k) {
-                        arrival[k] = at;
-                        const auto decoded = decoder.decode(packets[k], ATVVVersion::v10, 0, 1.0f);
-                        bridge.enqueueMono(decoded.samples, rate);
-                    }
-                })
-            .detach();
+        queue.after(at - queue.now(), [&, first = next, last, at] {
+            for (size_t k = first; k < last; ++k) {
+                arrival[k] = at;
+                const auto decoded = decoder.decode(packets[k], ATVVVersion::v10, 0, 1.0f);
+                bridge.enqueueMono(decoded.samples, rate);
+            }
+        }).detach();
         next = last;
     }
     queue.advanceTo(streamStart + utteranceSeconds + 1.0);

@@ -1,6 +1,7 @@
 // Arbitrary bytes as one unified-log line: the parser must neither crash nor read out of bounds,
 // and whatever it returns must be self-consistent.
 #include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,10 @@ void check(bool condition)
     if (!condition) std::abort();
 }
 
-bool isUUIDCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-'; }
+bool isUUIDCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-';
+}
 
 } // namespace
 
@@ -29,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The decoders on their own, fed straight from the input.
     if (size > 0) {
         std::span<const uint8_t> rest(data + 1, size - 1);
-        auto usage = BTLEServerLogParser::decodeUsage(data[0] % 4, rest);
+        auto usage = HidUsageDecoder::decodeUsage(data[0] % 4, rest);
         if (data[0] % 4 == 2) check(usage.has_value() == (rest.size() >= 2));
     }
     if (auto bytes = BTLEServerLogParser::decodeHex(line)) check(bytes->size() * 2 == size);
@@ -43,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (auto* report = parsed->asReport()) {
         check(!report->bytes.empty());
         check(report->reportID >= 0);
-        BTLEServerLogParser::decodeUsage(report->reportID, report->bytes);
+        HidUsageDecoder::decodeUsage(report->reportID, report->bytes);
         std::string text = BTLEServerLogParser::formatHex(report->bytes);
         check(text.size() == report->bytes.size() * 3 - 1);
         // The formatted text reads back to the same bytes once the blanks are gone.

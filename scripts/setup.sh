@@ -13,6 +13,15 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   espeak-ng sox                       # speech-like test audio and an independent ADPCM decoder
+  # Linux synthetic input, desktop actions and permissions (platform/linux):
+  libx11-dev libxtst-dev              # the X11 poster (Xlib, XTEST)
+  libevdev-dev                        # the uinput tests name input codes through libevdev
+  libsystemd-dev                      # sd-bus: FileManager1 on the session bus, BlueZ on the system bus
+  xvfb                                # private X servers of the X11 poster's tests and benchmark
+  dbus python3-dbus python3-gi        # private buses and service stand-ins of the workspace and permission tests
+  xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
+  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
+  fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
   libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
   pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
 )

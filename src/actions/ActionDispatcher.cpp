@@ -10,19 +10,9 @@ namespace tovaro {
 
 namespace {
 
-// Virtual key codes the system actions post.
-constexpr uint16_t spaceKey = 49;
-constexpr uint16_t upArrowKey = 126;
-constexpr uint16_t f11Key = 103;
-constexpr uint16_t tabKey = 48;
-constexpr uint16_t qKey = 12;
-constexpr uint16_t digit4Key = 21;
 // Text is typed as key 0 events that carry the characters.
 constexpr uint16_t textCarrierKey = 0;
 constexpr int textChunkUnits = 20;
-
-constexpr const char* pmsetPath = "/usr/bin/pmset";
-constexpr const char* displaySleepArgument = "displaysleepnow";
 
 // Media keys travel as auxiliary-control buttons in data1: key type, then the key state.
 constexpr int64_t mediaKeyPressed = 0xA00;
@@ -87,11 +77,12 @@ std::string expandingTilde(const std::string& path, const std::string& home)
 } // namespace
 
 ActionDispatcher::ActionDispatcher(
-    EventPoster& poster, ProcessLauncher& launcher, Workspace& workspace, MainQueue& queue)
+    EventPoster& poster, ProcessLauncher& launcher, Workspace& workspace, MainQueue& queue, DesktopFlavour flavour)
     : poster_(poster)
     , launcher_(launcher)
     , workspace_(workspace)
     , queue_(queue)
+    , flavour_(flavour)
 {
 }
 
@@ -191,7 +182,8 @@ bool ActionDispatcher::trigger(const MappedAction& action)
     case ActionKind::system: {
         auto system = action.systemCase();
         if (!system) return false;
-        if (*system == SystemAction::sleepDisplay) return performSystemAction(*system);
+        // A program posts no events, so it runs whatever the permission.
+        if (effect(*system, flavour_).kind == SystemActionEffect::Kind::program) return performSystemAction(*system);
         return permitted() && performSystemAction(*system);
     }
     case ActionKind::toggleMouseMode:
@@ -283,13 +275,17 @@ void ActionDispatcher::runModifierSteps(const std::vector<ModifierStep>& steps)
             performStep(step, *sequence);
             continue;
         }
-        queue_.after(step.delayMS / 1000.0, [this, weak, generation, sequence, step] {
-            auto life = weak.lock();
-            if (!life) return;
-            Guard guard(life->lock);
-            if (!life->alive || generation_ != generation) return;
-            performStep(step, *sequence);
-        });
+        // A step is withdrawn by the generation it carries, not by its handle.
+        queue_
+            .after(step.delayMS / 1000.0,
+                [this, weak, generation, sequence, step] {
+                    auto life = weak.lock();
+                    if (!life) return;
+                    Guard guard(life->lock);
+                    if (!life->alive || generation_ != generation) return;
+                    performStep(step, *sequence);
+                })
+            .detach();
     }
 }
 
@@ -316,25 +312,13 @@ bool ActionDispatcher::postMediaKey(MediaAction media)
 
 bool ActionDispatcher::performSystemAction(SystemAction action)
 {
-    Guard guard(life_->lock);
-    switch (action) {
-    case SystemAction::spotlight:
-        return keyCombo(spaceKey, {ModifierName::command});
-    case SystemAction::missionControl:
-        return keyCombo(upArrowKey, {ModifierName::control});
-    case SystemAction::showDesktop:
-        return keyCombo(f11Key, {});
-    case SystemAction::appSwitch:
-        return keyCombo(tabKey, {ModifierName::command});
-    case SystemAction::lockScreen:
-        return keyCombo(qKey, {ModifierName::control, ModifierName::command});
-    case SystemAction::screenshotArea:
-        return keyCombo(digit4Key, {ModifierName::shift, ModifierName::command});
-    case SystemAction::sleepDisplay:
-        launcher_.run(pmsetPath, {displaySleepArgument});
+    const SystemActionEffect how = effect(action, flavour_);
+    if (how.kind == SystemActionEffect::Kind::program) {
+        launcher_.run(std::string(how.program), std::vector<std::string>(how.arguments.begin(), how.arguments.end()));
         return true;
     }
-    return false;
+    Guard guard(life_->lock);
+    return keyCombo(how.keyCode, std::vector<ModifierName>(how.modifiers.begin(), how.modifiers.end()));
 }
 
 bool ActionDispatcher::postText(const std::string& text)

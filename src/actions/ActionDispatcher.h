@@ -33,7 +33,9 @@ class Workspace;
 // work holds the dispatcher weakly.
 class ActionDispatcher {
 public:
-    ActionDispatcher(EventPoster& poster, ProcessLauncher& launcher, Workspace& workspace, MainQueue& queue);
+    // `flavour` says how the desktop actions are performed (the shortcut or program of that desktop).
+    ActionDispatcher(EventPoster& poster, ProcessLauncher& launcher, Workspace& workspace, MainQueue& queue,
+        DesktopFlavour flavour = DesktopFlavour::macOS);
     // Releases every modifier still held, as releaseAllHeld() does.
     ~ActionDispatcher();
     ActionDispatcher(const ActionDispatcher&) = delete;
@@ -131,6 +133,7 @@ private:
     ProcessLauncher& launcher_;
     Workspace& workspace_;
     MainQueue& queue_;
+    const DesktopFlavour flavour_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
 
     // Guarded by life_->lock.

@@ -87,12 +87,10 @@ void ShortcutRecorder::toggle(const std::string& id, Capture onCapture)
     activeSoloMod_.reset();
     lastModifier_.reset();
     lastModifierTap_.reset();
-    std::weak_ptr<bool> weak = alive_;
-    localMonitor_ = monitor_.addLocalMonitor(
-        KeyEventMonitor::keyDownMask | KeyEventMonitor::flagsChangedMask, [this, weak](const KeyEvent& event) {
-            if (weak.expired()) return KeyEventVerdict::letThrough;
-            return handle(event);
-        });
+    // Once the recorder is gone its monitor answers the empty verdict: every key goes through.
+    static_assert(KeyEventVerdict{} == KeyEventVerdict::letThrough);
+    localMonitor_ = monitor_.addLocalMonitor(KeyEventMonitor::keyDownMask | KeyEventMonitor::flagsChangedMask,
+        life_.guard([this](const KeyEvent& event) { return handle(event); }));
 }
 
 void ShortcutRecorder::stop()
@@ -157,11 +155,11 @@ KeyEventVerdict ShortcutRecorder::handleModifierChange(const KeyEvent& event)
     }
     lastModifier_ = modifier;
     lastModifierTap_ = now;
-    std::weak_ptr<bool> weak = alive_;
-    queue_.after(singleTapDelay, [this, weak, target = targetID_.value_or(""), modifier] {
-        if (weak.expired()) return;
-        checkSingleTap(target, modifier);
-    });
+    // The check compares the tap it was made for with the latest one, so it is never withdrawn.
+    queue_
+        .after(singleTapDelay,
+            life_.guard([this, target = targetID_.value_or(""), modifier] { checkSingleTap(target, modifier); }))
+        .detach();
     return KeyEventVerdict::swallow;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "model/MappedAction.h"
 #include "platform/KeyEventMonitor.h"
@@ -49,8 +50,6 @@ private:
 
     KeyEventMonitor& monitor_;
     MainQueue& queue_;
-    // Queued work and the monitor's handler hold this weakly: when it is gone, so is the recorder.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<std::string> targetID_;
     std::optional<KeyEventMonitor::MonitorID> localMonitor_;
@@ -58,6 +57,8 @@ private:
     std::optional<double> lastModifierTap_;
     std::optional<ModifierName> activeSoloMod_;
     Capture callback_;
+    // Queued work and the monitor's handler are guarded by it; last, so it ends first.
+    Lifetime life_;
 };
 
 } // namespace tovaro

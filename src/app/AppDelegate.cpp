@@ -9,26 +9,12 @@
 #include "app/VoiceCoordination.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/RemoteBarViewModel.h"
-#include "voice/SystemAudioRouter.h"
 
 #include <utility>
 
 namespace tovaro {
 
 namespace texts = appTexts::lifecycle;
-
-namespace {
-
-// A handler that runs `body` only while the owner of `life` exists.
-template <typename Body> auto weakly(const std::shared_ptr<char>& life, Body body)
-{
-    return [alive = std::weak_ptr<char>(life), body = std::move(body)](auto&&... args) {
-        if (alive.expired()) return;
-        body(std::forward<decltype(args)>(args)...);
-    };
-}
-
-} // namespace
 
 AppDelegate::AppDelegate(const AppEnvironment& environment)
     : env_(environment)
@@ -45,7 +31,7 @@ AppDelegate::AppDelegate(const AppEnvironment& environment)
 AppDelegate::~AppDelegate()
 {
     // Handlers still stored in the components must not reach a half-destroyed delegate.
-    life_.reset();
+    life_.end();
 }
 
 // --- Launch -----------------------------------------------------------------------------------------
@@ -57,23 +43,21 @@ void AppDelegate::applicationDidFinishLaunching()
     // The application icon belongs to the windowing layer, which sets it from the bundle itself.
     AppConfig config = configStore_.load();
     vm_ = std::make_unique<RemoteBarViewModel>(std::move(config), env_.userDefaults, env_.loginItem, env_.wallClock);
-    router_ = std::make_unique<ButtonRouter>(env_.mainQueue, *vm_, dispatcher_, keyHoldScheduler_);
-    permissionCenter_ = std::make_unique<PermissionCenter>(*this);
-    configurationActions_ = std::make_unique<ConfigurationActions>(*this);
-    loggingProfile_ = std::make_unique<LoggingProfileActions>(*this);
-    voiceCoordination_ = std::make_unique<VoiceCoordination>(*this);
+    RemoteBarViewModel& vm = *vm_;
+    router_ = std::make_unique<ButtonRouter>(env_.mainQueue, vm, dispatcher_, keyHoldScheduler_);
+    permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
+        env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
+    voiceCoordination_ = std::make_unique<VoiceCoordination>(
+        VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioHardware, adpcmDecoder_, vm,
+            *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
+        life_.guard([this] { updateStatusIcon(); }));
+    configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
+        configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
+    loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
 
-    applyDecoderFlag();
-
-    auto loopback = VirtualMicAudioBridge::findBlackHoleDevice(env_.audioHardware);
-    vm_->blackHoleDeviceName.set(loopback ? std::optional<std::string>(loopback->name) : std::nullopt);
-    refreshAudioInputState();
-
-    // A default input left on the virtual microphone by an earlier run is put back.
-    if (vm_->config->autoSwitchDefaultInput) {
-        auto current = SystemAudioRouter(env_.audioHardware).defaultInputDevice();
-        if (current && current->isBlackHole) restoreFallbackInputDevice(std::string(appTexts::fallbackReason::launch));
-    }
+    // The decoder flag, and a default input left on the virtual microphone by an earlier run is
+    // put back.
+    voiceCoordination_->mic().applyLaunchRules();
 
     refreshAccessibilityStatus();
     // Every callback is wired before any monitor starts, so no event arrives unrouted.
@@ -101,11 +85,14 @@ void AppDelegate::applyLaunchSwitches()
     MainQueue& queue = env_.mainQueue;
     if (auto request = options.settingsRequest()) {
         const bool activate = !options.noActivate;
-        queue.after(switchWindowDelay, weakly(life_, [this, request = *request, activate] {
-            openSettingsWindow(request.page, request.section, activate);
-        }));
+        queue
+            .after(switchWindowDelay, life_.guard([this, request = *request, activate] {
+                openSettingsWindow(request.page, request.section, activate);
+            }))
+            .detach();
     }
-    if (options.openPopover) queue.after(switchPopoverDelay, weakly(life_, [this] { showPopoverIfNeeded(false); }));
+    if (options.openPopover)
+        queue.after(switchPopoverDelay, life_.guard([this] { showPopoverIfNeeded(false); })).detach();
 }
 
 // --- Wiring -----------------------------------------------------------------------------------------
@@ -114,75 +101,74 @@ void AppDelegate::wireCallbacks()
 {
     RemoteBarViewModel& vm = *vm_;
 
-    vm.onConfigChanged
-        = weakly(life_, [this](const AppConfig& config) { configurationActions_->configChanged(config); });
-    vm.onOpenSettings = weakly(life_, [this] { openSettingsWindow(RemoteBarPage::mappings, std::nullopt, true); });
-    vm.onOpenKeymapGuide = weakly(life_, [this] { openSettingsWindow(RemoteBarPage::overview, std::nullopt, true); });
-    vm.onOpenPage = weakly(life_, [this](RemoteBarPage page, std::optional<RemoteSettingsSection> section) {
+    vm.onConfigChanged = life_.guard([this](const AppConfig& config) { configurationActions_->configChanged(config); });
+    vm.onOpenSettings = life_.guard([this] { openSettingsWindow(RemoteBarPage::mappings, std::nullopt, true); });
+    vm.onOpenKeymapGuide = life_.guard([this] { openSettingsWindow(RemoteBarPage::overview, std::nullopt, true); });
+    vm.onOpenPage = life_.guard([this](RemoteBarPage page, std::optional<RemoteSettingsSection> section) {
         openSettingsWindow(page, section, true);
     });
-    vm.onAppearanceChanged = weakly(life_, [this](VeltaAppearanceMode mode) { applyAppearance(mode); });
-    vm.onPopoverLayoutChanged = weakly(life_, [this] {
-        if (!windowHost_.isPopoverShown()) return;
-        env_.mainQueue.post(weakly(life_, [this] { windowHost_.schedulePopoverLayoutSync(); }));
-    });
-    vm.onRestartMonitors = weakly(life_, [this] { startMonitors(); });
-    vm.onRequestAccessibility = weakly(life_, [this] { permissionCenter_->requestAccessibility(); });
-    vm.onRelaunchApp = weakly(life_, [this] { relaunch(); });
-    vm.onOpenAccessibilitySettings = weakly(life_, [this] { permissionCenter_->openAccessibilitySettings(); });
-    vm.onRequestInputMonitoring = weakly(life_, [this] { permissionCenter_->requestInputMonitoring(); });
-    vm.onOpenInputMonitoringSettings = weakly(life_, [this] { permissionCenter_->openInputMonitoringSettings(); });
-    vm.onOpenBluetoothSettings = weakly(life_, [this] { permissionCenter_->openBluetoothSettings(); });
-    vm.onOpenSystemBluetooth = weakly(life_, [this] { permissionCenter_->openSystemBluetooth(); });
-    vm.onOpenProfilesSettings = weakly(life_, [this] { permissionCenter_->openProfilesSettings(); });
-    vm.onRefreshPermissions = weakly(life_, [this] {
+    vm.onAppearanceChanged = life_.guard([this](VeltaAppearanceMode mode) { applyAppearance(mode); });
+    vm.onPopoverLayoutChanged = life_.guard([this] { schedulePopoverLayoutSync(); });
+    vm.onRestartMonitors = life_.guard([this] { startMonitors(); });
+    vm.onRequestAccessibility = life_.guard([this] { permissionCenter_->requestAccessibility(); });
+    vm.onRelaunchApp = life_.guard([this] { relaunch(); });
+    vm.onOpenAccessibilitySettings = life_.guard([this] { permissionCenter_->openAccessibilitySettings(); });
+    vm.onRequestInputMonitoring = life_.guard([this] { permissionCenter_->requestInputMonitoring(); });
+    vm.onOpenInputMonitoringSettings = life_.guard([this] { permissionCenter_->openInputMonitoringSettings(); });
+    vm.onOpenBluetoothSettings = life_.guard([this] { permissionCenter_->openBluetoothSettings(); });
+    vm.onOpenSystemBluetooth = life_.guard([this] { permissionCenter_->openSystemBluetooth(); });
+    vm.onOpenProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
+    vm.onRefreshPermissions = life_.guard([this] {
         refreshAccessibilityStatus();
         refreshAudioInputState();
         vm_->refreshLaunchAtLogin();
     });
     // onToggleManualMic, onInstallVirtualMicDriver and onUninstallVirtualMicDriver come with the
     // microphone side, below.
-    vm.onInstallMobileConfig = weakly(life_, [this] { loggingProfile_->installMobileConfig(); });
-    vm.onRevealMobileConfig = weakly(life_, [this] { loggingProfile_->revealMobileConfig(); });
-    vm.onOpenConfigFile = weakly(life_, [this] { configurationActions_->openConfigFile(); });
+    vm.onInstallMobileConfig = life_.guard([this] { loggingProfile_->installMobileConfig(); });
+    vm.onRevealMobileConfig = life_.guard([this] { loggingProfile_->revealMobileConfig(); });
+    vm.onOpenConfigFile = life_.guard([this] { configurationActions_->openConfigFile(); });
     vm.onApplyBatchProfile
-        = weakly(life_, [this](const BatchProfile& profile) { configurationActions_->applyBatchProfile(profile); });
-    vm.onImportConfig = weakly(life_, [this] { configurationActions_->chooseAndImportConfig(); });
-    vm.onExportConfig = weakly(life_, [this] { configurationActions_->chooseAndExportConfig(); });
-    vm.onTestAction = weakly(life_, [this](const MappedAction& action) { configurationActions_->testAction(action); });
-    vm.onResetDefaults = weakly(life_, [this] { configurationActions_->resetDefaults(); });
-    vm.onQuit = weakly(life_, [this] { terminate(); });
+        = life_.guard([this](const BatchProfile& profile) { configurationActions_->applyBatchProfile(profile); });
+    vm.onImportConfig = life_.guard([this] { configurationActions_->chooseAndImportConfig(); });
+    vm.onExportConfig = life_.guard([this] { configurationActions_->chooseAndExportConfig(); });
+    vm.onTestAction = life_.guard([this](const MappedAction& action) { configurationActions_->testAction(action); });
+    vm.onResetDefaults = life_.guard([this] { configurationActions_->resetDefaults(); });
+    vm.onQuit = life_.guard([this] { terminate(); });
 
-    dispatcher_.onToggleMouseMode = weakly(life_, [this] { configurationActions_->toggleMouseMode(); });
+    dispatcher_.onToggleMouseMode = life_.guard([this] { configurationActions_->toggleMouseMode(); });
 
     router_->updateActiveUsage
-        = weakly(life_, [this](std::optional<std::uint16_t> usage) { btleLogMonitor_.updateActiveUsage(usage); });
-    router_->refreshAccessibilityStatus = weakly(life_, [this] { refreshAccessibilityStatus(); });
+        = life_.guard([this](std::optional<std::uint16_t> usage) { btleLogMonitor_.updateActiveUsage(usage); });
+    router_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
 
-    iohidMonitor_.onDeviceInfoChanged
-        = weakly(life_, [this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
+    iohidMonitor_.onDeviceInfoChanged = life_.guard([this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
     iohidMonitor_.onUsageEvent
-        = weakly(life_, [this](std::uint16_t usage, std::int64_t reportID, const IOHIDRemoteMonitor::Bytes& bytes) {
+        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const IOHIDRemoteMonitor::Bytes& bytes) {
               router_->iohidUsageEvent(usage, reportID, bytes);
           });
-    iohidMonitor_.onAccessDenied = weakly(life_, [this](bool denied) {
+    iohidMonitor_.onAccessDenied = life_.guard([this](bool denied) {
         // May come from another thread: the view model is touched on the main queue only.
-        env_.mainQueue.post(weakly(life_, [this, denied] { vm_->iohidOpenDenied.set(denied); }));
+        env_.mainQueue.post(life_.guard([this, denied] { vm_->iohidOpenDenied.set(denied); }));
     });
 
-    btleLogMonitor_.onRunningChanged = weakly(life_, [this](bool running) { vm_->isLogStreamRunning.set(running); });
-    btleLogMonitor_.onRedactedPacket = weakly(life_, [this](std::int64_t reportID) { redactedPacket(reportID); });
+    btleLogMonitor_.onRunningChanged = life_.guard([this](bool running) { vm_->isLogStreamRunning.set(running); });
+    btleLogMonitor_.onRedactedPacket = life_.guard([this](std::int64_t reportID) { redactedPacket(reportID); });
     btleLogMonitor_.onUsageEvent
-        = weakly(life_, [this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
+        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
               router_->logUsageEvent(usage, reportID, bytes);
           });
-    btleLogMonitor_.onError = weakly(life_, [this](const std::string& message) { logStreamError(message); });
+    btleLogMonitor_.onError = life_.guard([this](const std::string& message) { logStreamError(message); });
 
-    atvvMonitor_.onStateChanged = weakly(life_, [this](ATVVConnectionState state) {
-        vm_->atvvState.set(state);
-        if (state != ATVVConnectionState::ready) stopMicBridgeSession(false);
-    });
-    if (voice.wireVoiceCallbacks) voice.wireVoiceCallbacks();
+    configurationActions_->updateStatusIcon = life_.guard([this] { updateStatusIcon(); });
+    configurationActions_->schedulePopoverLayoutSync = life_.guard([this] { schedulePopoverLayoutSync(); });
+    configurationActions_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
+    permissionCenter_->refreshAudioInputState = life_.guard([this] { refreshAudioInputState(); });
+    loggingProfile_->openProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
+
+    // The voice monitor's callbacks (its state changes too) and the view model's microphone and
+    // driver callbacks.
+    voiceCoordination_->wireCallbacks();
 }
 
 // --- Monitors ---------------------------------------------------------------------------------------
@@ -251,10 +237,8 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_) return;
     terminated_ = true;
     if (permissionCenter_) permissionCenter_->stopPolling();
-    if (voice.cancelRestoreDefaultInputTimer) voice.cancelRestoreDefaultInputTimer();
-    stopMicBridgeSession(true);
-    if (voice.didSwitchDefaultInput && voice.didSwitchDefaultInput())
-        restoreFallbackInputDevice(std::string(appTexts::fallbackReason::terminate));
+    // The remote's microphone is closed and the default input put back.
+    if (voiceCoordination_) voiceCoordination_->mic().shutdown();
     keyHoldScheduler_.cancelAll();
     dispatcher_.releaseAllHeld();
     iohidMonitor_.stop();
@@ -271,31 +255,7 @@ void AppDelegate::refreshAccessibilityStatus()
 
 void AppDelegate::refreshAudioInputState()
 {
-    if (voice.refreshAudioInputState) voice.refreshAudioInputState();
-}
-
-void AppDelegate::stopMicBridgeSession(bool sendClose)
-{
-    if (voice.stopMicBridgeSession) voice.stopMicBridgeSession(sendClose);
-}
-
-void AppDelegate::restoreFallbackInputDevice(const std::string& reason)
-{
-    if (voice.restoreFallbackInputDevice) voice.restoreFallbackInputDevice(reason);
-}
-
-void AppDelegate::fallbackCheck(const std::string& reason)
-{
-    if (!vm_ || !vm_->config->autoSwitchDefaultInput) return;
-    if (voice.isHostMicActive && voice.isHostMicActive()) return;
-    if (vm_->isMicStreaming.get()) return;
-    auto current = SystemAudioRouter(env_.audioHardware).defaultInputDevice();
-    if (current && current->isBlackHole) restoreFallbackInputDevice(reason);
-}
-
-void AppDelegate::applyDecoderFlag()
-{
-    if (vm_) adpcmDecoder_.highNibbleFirst = vm_->config->micHighNibbleFirst;
+    if (voiceCoordination_) voiceCoordination_->inputs().refreshAudioInputState();
 }
 
 void AppDelegate::openSettingsWindow(
@@ -335,7 +295,7 @@ void AppDelegate::updateStatusIcon()
 void AppDelegate::schedulePopoverLayoutSync()
 {
     if (!windowHost_.isPopoverShown()) return;
-    env_.mainQueue.post(weakly(life_, [this] { windowHost_.schedulePopoverLayoutSync(); }));
+    env_.mainQueue.post(life_.guard([this] { windowHost_.schedulePopoverLayoutSync(); }));
 }
 
 void AppDelegate::appendLog(SignalChannel channel, std::string code, std::string rawHex, std::string event,

@@ -4,8 +4,8 @@
 #include "actions/KeyHoldScheduler.h"
 #include "app/AppEnvironment.h"
 #include "app/LaunchOptions.h"
-#include "app/VoiceHooks.h"
 #include "app/WindowHost.h"
+#include "core/Lifetime.h"
 #include "input/BTLEServerLogMonitor.h"
 #include "input/IOHIDRemoteMonitor.h"
 #include "model/ConfigStore.h"
@@ -37,11 +37,12 @@ class VoiceCoordination;
 // handlers that route events between them, and runs the launch and shutdown sequences. Its
 // work is split among collaborators, one per file: button routing (ButtonRouter), permissions
 // (PermissionCenter), configuration actions (ConfigurationActions), the logging profile
-// (LoggingProfileActions) and the window side (WindowHost). The microphone coordination joins
-// through `voice`.
+// (LoggingProfileActions), the window side (WindowHost) and the microphone side
+// (VoiceCoordination), whose rules for launch, configuration changes and termination the
+// delegate calls at their places in its sequences.
 //
 // Main queue only. Every handler stored into a component or the view model, and every deferred
-// task, holds the delegate weakly and does nothing once it is gone.
+// task, is guarded by the delegate's lifetime and does nothing once it is gone.
 class AppDelegate {
 public:
     static constexpr double switchWindowDelay = 0.15;
@@ -72,19 +73,10 @@ public:
 
     // The host's way to end the process (it then calls applicationWillTerminate).
     std::function<void()> onTerminate;
-    // The microphone side of the delegate.
-    VoiceHooks voice;
 
     // --- Operations other parts call -----------------------------------------------------------
     void refreshAccessibilityStatus();
     void refreshAudioInputState();
-    void stopMicBridgeSession(bool sendClose);
-    void restoreFallbackInputDevice(const std::string& reason);
-    // When the configuration wants the default input switched, no microphone session is open
-    // and the default input is still the virtual microphone: put the real one back.
-    void fallbackCheck(const std::string& reason);
-    // Copies the configuration's nibble order into the decoder.
-    void applyDecoderFlag();
     void openSettingsWindow(
         std::optional<RemoteBarPage> page, std::optional<RemoteSettingsSection> section, bool activateApp);
     void showPopoverIfNeeded(bool activateApp);
@@ -148,8 +140,8 @@ private:
     // The microphone side; goes first, before the router and view model it uses.
     std::unique_ptr<VoiceCoordination> voiceCoordination_;
     bool terminated_ = false;
-    // Handlers and deferred tasks hold this weakly; it expires first when the delegate goes.
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    // Handlers and deferred tasks are guarded by this; it ends first when the delegate goes.
+    Lifetime life_;
 };
 
 } // namespace tovaro

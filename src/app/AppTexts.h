@@ -75,15 +75,6 @@ inline constexpr std::string_view mouseModeOnStatus = "飞鼠模式：已开启"
 inline constexpr std::string_view mouseModeOffStatus = "飞鼠模式：已关闭";
 } // namespace lifecycle
 
-// Reasons handed to the default-input fallback, logged with the switch.
-namespace fallbackReason {
-inline constexpr std::string_view launch = "启动恢复桌面麦";
-inline constexpr std::string_view configChanged = "切换回退桌面麦";
-inline constexpr std::string_view resetDefaults = "恢复默认切回桌面麦";
-inline constexpr std::string_view importConfig = "导入配置恢复桌面麦";
-inline constexpr std::string_view terminate = "退出恢复桌面麦";
-} // namespace fallbackReason
-
 // --- System settings locations ----------------------------------------------------------------
 namespace settingsPane {
 inline constexpr std::string_view accessibility

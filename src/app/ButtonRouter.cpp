@@ -102,14 +102,12 @@ void ButtonRouter::handleButtonDown(const std::string& code, const std::string& 
         log(channel, code, rawHex, texts::holdBegan, binding.press.summary(), false);
     } else if (binding.longPress && binding.longPress->kind != ActionKind::none) {
         double delay = std::max(static_cast<double>(config.longPressMs) / 1000.0, minimumLongPressDelay);
-        std::weak_ptr<char> alive = life_;
-        scheduler_.scheduleLongPress(delay, [this, alive, code, rawHex, channel, binding] {
-            if (alive.expired()) return;
+        scheduler_.scheduleLongPress(delay, life_.guard([this, code, rawHex, channel, binding] {
             if (activeCode_ != code || !binding.longPress) return;
             activeLongPressFired_ = true;
             triggerWithMicCoordination(TriggerRequest{*binding.longPress, code, rawHex, channel, binding.label,
                 std::string(texts::longPressFired), std::string(texts::longPressStatusPrefix), false});
-        });
+        }));
         log(channel, code, rawHex, texts::pressWaiting,
             std::string(texts::waitingShortPrefix) + binding.press.summary() + std::string(texts::waitingLongPrefix)
                 + binding.longPress->summary(),
@@ -136,13 +134,14 @@ void ButtonRouter::handleButtonUp(const std::string& code, const std::string& ra
     }
 
     if (vm_.lastActiveCode.get() == code) {
-        // The highlight of the last button lingers a moment after its release.
-        std::weak_ptr<char> alive = life_;
-        queue_.after(highlightLinger, [this, alive, code] {
-            if (alive.expired()) return;
-            if (activeCode_ == code) return;
-            if (vm_.lastActiveCode.get() == code) vm_.lastActiveCode.set(std::nullopt);
-        });
+        // The highlight of the last button lingers a moment after its release; a later press of
+        // the same button keeps it, so the task checks again when it runs instead of being withdrawn.
+        queue_
+            .after(highlightLinger, life_.guard([this, code] {
+                if (activeCode_ == code) return;
+                if (vm_.lastActiveCode.get() == code) vm_.lastActiveCode.set(std::nullopt);
+            }))
+            .detach();
     }
 
     if (holdAction) {
@@ -172,11 +171,9 @@ void ButtonRouter::handleButtonUp(const std::string& code, const std::string& ra
 
 void ButtonRouter::scheduleSafetyRelease(const std::string& code)
 {
-    std::weak_ptr<char> alive = life_;
-    scheduler_.scheduleSafetyTimeout(safetyReleaseDelay, [this, alive, code] {
-        if (alive.expired()) return;
+    scheduler_.scheduleSafetyTimeout(safetyReleaseDelay, life_.guard([this, code] {
         if (activeCode_ == code) handleButtonUp(code, std::string(texts::timeoutRaw), SignalChannel::system);
-    });
+    }));
 }
 
 // --- Trigger --------------------------------------------------------------------------------------
@@ -207,12 +204,10 @@ void ButtonRouter::perform(const TriggerRequest& request)
     log(request.channel, request.code, request.rawHex, request.eventName, summary, false);
 
     if (request.allowRepeat && sent && request.action.repeatable && activeCode_ == request.code) {
-        std::weak_ptr<char> alive = life_;
         scheduler_.scheduleRepeat(
-            repeatInitialDelay, repeatInterval, [this, alive, action = request.action, code = request.code] {
-                if (alive.expired()) return;
+            repeatInitialDelay, repeatInterval, life_.guard([this, action = request.action, code = request.code] {
                 if (activeCode_ == code) dispatcher_.trigger(action);
-            });
+            }));
     }
 }
 

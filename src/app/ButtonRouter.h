@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "model/MappedAction.h"
 #include "ui/SignalLogEntry.h"
 
@@ -95,14 +96,14 @@ private:
     RemoteBarViewModel& vm_;
     ActionDispatcher& dispatcher_;
     KeyHoldScheduler& scheduler_;
-    // Queued work holds this weakly; it expires with the router.
-    std::shared_ptr<char> life_ = std::make_shared<char>();
 
     std::optional<std::string> activeCode_;
     bool activeLongPressFired_ = false;
     std::optional<MappedAction> activeHoldAction_;
     std::optional<double> lastIOHIDEventAt_;
     std::uint16_t lastIOHIDUsage_ = 0;
+    // Last, so queued work stops before anything else of the router goes.
+    Lifetime life_;
 };
 
 } // namespace tovaro

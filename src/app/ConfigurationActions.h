@@ -1,10 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace tovaro {
 
-class AppDelegate;
+class ActionDispatcher;
+class ConfigStore;
+class FilePanels;
+class KeyHoldScheduler;
+class MicSessionCoordinator;
+class RemoteBarViewModel;
+class Workspace;
 struct AppConfig;
 struct BatchProfile;
 struct MappedAction;
@@ -17,7 +24,25 @@ struct MappedAction;
 // Main queue only.
 class ConfigurationActions {
 public:
-    explicit ConfigurationActions(AppDelegate& app);
+    // What the actions work on; everything must outlive them.
+    struct Parts {
+        ConfigStore& store;
+        RemoteBarViewModel& vm;
+        ActionDispatcher& dispatcher;
+        KeyHoldScheduler& holds;
+        // The microphone's rules for a replaced configuration.
+        MicSessionCoordinator& mic;
+        Workspace& workspace;
+        // Absent where there is no user to ask: import and export then do nothing.
+        FilePanels* filePanels = nullptr;
+    };
+
+    explicit ConfigurationActions(const Parts& parts);
+
+    // The delegate's window-side follow-ups and its permission refresh.
+    std::function<void()> updateStatusIcon;
+    std::function<void()> schedulePopoverLayoutSync;
+    std::function<void()> refreshAccessibilityStatus;
 
     // The view model already holds `config`: save it and apply it to every part it concerns.
     void configChanged(const AppConfig& config);
@@ -40,7 +65,10 @@ public:
     void openConfigFile();
 
 private:
-    AppDelegate& app_;
+    void call(const std::function<void()>& hook) const;
+    void log(std::string_view code, std::string_view event, std::string summary, bool warning);
+
+    Parts parts_;
 };
 
 } // namespace tovaro

@@ -35,8 +35,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments)
     }
     options.noActivate = has(arguments, names::noActivate);
     options.openDropdown = value(arguments, names::openDropdown);
-    if (auto section = value(arguments, names::section)) options.section = remoteSettingsSectionFromRawValue(*section);
-    if (auto page = value(arguments, names::page)) options.page = remoteBarPageFromRawValue(*page);
+    if (auto section = value(arguments, names::section)) options.section = fromRawValue<RemoteSettingsSection>(*section);
+    if (auto page = value(arguments, names::page)) options.page = fromRawValue<RemoteBarPage>(*page);
     options.openKeymap = has(arguments, names::openKeymap);
     options.openSettings = has(arguments, names::openSettings);
     options.openPopover = has(arguments, names::openPopover);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/Lifetime.h"
+
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <optional>
 
 namespace tovaro {
 
-class AppDelegate;
+class MainQueue;
+class RemoteBarViewModel;
+class Workspace;
 
 // The two user actions on the Bluetooth logging profile that the application carries among its
 // resources: hand it to the system's profile installer (then open the profiles settings), and
@@ -18,7 +22,13 @@ public:
     // The profiles settings open this long after the profile itself.
     static constexpr double profilesPaneDelay = 0.5;
 
-    explicit LoggingProfileActions(AppDelegate& app);
+    // `bundlePath` is the application bundle whose resources hold the profile. Everything given
+    // must outlive the actions.
+    LoggingProfileActions(
+        MainQueue& queue, Workspace& workspace, RemoteBarViewModel& vm, std::filesystem::path bundlePath);
+
+    // Opens the profiles settings (the permission side's).
+    std::function<void()> openProfilesSettings;
 
     // The bundle's resource, else the installed application's copy, when a file exists there.
     std::optional<std::filesystem::path> mobileConfigURL() const;
@@ -26,8 +36,11 @@ public:
     void revealMobileConfig();
 
 private:
-    AppDelegate& app_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    MainQueue& queue_;
+    Workspace& workspace_;
+    RemoteBarViewModel& vm_;
+    std::filesystem::path bundlePath_;
+    Lifetime life_;
 };
 
 } // namespace tovaro

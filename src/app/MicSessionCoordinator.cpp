@@ -55,6 +55,7 @@ MicSessionCoordinator::~MicSessionCoordinator()
     micKeepAliveTimer_.cancel();
     micStopDrainTimer_.cancel();
     micWatchdogTimer_.cancel();
+    segmentReopenTimer_.cancel();
 }
 
 // ---- Voice monitor events -------------------------------------------------------------------
@@ -223,15 +224,11 @@ void MicSessionCoordinator::beginHostHandsFreeMic(std::string_view reason, bool 
         std::string(texts::outputTo) + name);
 
     micKeepAliveTimer_.cancel();
-    std::weak_ptr<int> alive = alive_;
-    micKeepAliveTimer_ = queue_.every(keepAliveInterval, keepAliveInterval, [this, alive] {
-        if (alive.expired()) return;
+    micKeepAliveTimer_ = queue_.every(keepAliveInterval, keepAliveInterval, life_.guard([this] {
         if (hostMicActive_) monitor_.sendMicExtend();
-    });
+    }));
     micWatchdogTimer_.cancel();
-    micWatchdogTimer_ = queue_.every(watchdogInterval, watchdogInterval, [this, alive] {
-        if (!alive.expired()) tickMicWatchdog();
-    });
+    micWatchdogTimer_ = queue_.every(watchdogInterval, watchdogInterval, life_.guard([this] { tickMicWatchdog(); }));
 }
 
 void MicSessionCoordinator::tickMicWatchdog()
@@ -269,7 +266,8 @@ void MicSessionCoordinator::tickMicWatchdog()
         log(SignalChannel::atvv, texts::codeSegmentRestart, std::string(texts::segmentRestartRawHex),
             texts::segmentRestart, std::string(texts::segmentRestartSummary));
         monitor_.sendMicClose();
-        later(segmentReopenDelay, [this] { reopenSegment(); });
+        segmentReopenTimer_.cancel();
+        segmentReopenTimer_ = later(segmentReopenDelay, [this] { reopenSegment(); });
     }
 }
 
@@ -284,6 +282,8 @@ void MicSessionCoordinator::stopMicBridgeSession(bool sendClose)
 {
     micKeepAliveTimer_.cancel();
     micWatchdogTimer_.cancel();
+    // A segment re-open still waiting belongs to the session that ends here, not to a later one.
+    segmentReopenTimer_.cancel();
     const bool wasOpen = hostMicActive_ || isMicStreaming();
     // The press that opened a stream stopped here is over: the remote's stop that follows the
     // close is no short tap that would open the microphone again.
@@ -311,9 +311,8 @@ void MicSessionCoordinator::scheduleAudioBridgeDrain()
 
     inputs_.cancelScheduledRestore();
     if (inputs_.didSwitchDefaultInputToBlackHole() && vm_.config->autoSwitchDefaultInput) {
-        std::weak_ptr<int> alive = alive_;
         inputs_.scheduleRestore(restoreDelay, texts::reasonStreamEnded,
-            [this, alive] { return !alive.expired() && !hostMicActive_ && !isMicStreaming(); });
+            life_.guard([this] { return !hostMicActive_ && !isMicStreaming(); }));
     }
 }
 
@@ -359,15 +358,20 @@ void MicSessionCoordinator::toggleManualMic()
     beginHostHandsFreeMic(texts::reasonManual, false);
 }
 
-void MicSessionCoordinator::applyDecoderFlag(const AppConfig& config)
+void MicSessionCoordinator::applyLaunchRules()
 {
-    decoder_.highNibbleFirst = config.micHighNibbleFirst;
+    applyDecoderFlag();
+    inputs_.applyLaunchRule();
 }
 
-void MicSessionCoordinator::applyMicConfiguration(const AppConfig& config)
+void MicSessionCoordinator::applyConfiguration(ConfigurationChange change)
 {
-    applyDecoderFlag(config);
-    if (!config.micBridgeEnabled) stopMicBridgeSession(true);
+    applyDecoderFlag();
+    if (change == ConfigurationChange::edited && !bridgeEnabled()) stopMicBridgeSession(true);
+    std::string_view reason = texts::reasonConfigChanged;
+    if (change == ConfigurationChange::reset) reason = texts::reasonResetDefaults;
+    if (change == ConfigurationChange::imported) reason = texts::reasonImported;
+    inputs_.applyConfigurationRule(reason, !hostMicActive_ && !isMicStreaming());
 }
 
 void MicSessionCoordinator::shutdown()
@@ -378,6 +382,11 @@ void MicSessionCoordinator::shutdown()
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------
+
+void MicSessionCoordinator::applyDecoderFlag()
+{
+    decoder_.highNibbleFirst = vm_.config->micHighNibbleFirst;
+}
 
 bool MicSessionCoordinator::bridgeEnabled() const
 {
@@ -402,7 +411,8 @@ void MicSessionCoordinator::runAfterSwitchDelay(std::function<void()> work)
 {
     if (!work) return;
     if (auto delay = delayAfterSwitch()) {
-        later(*delay, std::move(work));
+        // The key's action must run even if the session ends meanwhile, as it would without the pause.
+        later(*delay, std::move(work)).detach();
     } else {
         work();
     }
@@ -422,10 +432,7 @@ void MicSessionCoordinator::log(SignalChannel channel, std::string_view code, st
 
 Timer MicSessionCoordinator::later(double seconds, std::function<void()> work)
 {
-    std::weak_ptr<int> alive = alive_;
-    return queue_.after(seconds, [alive, work = std::move(work)] {
-        if (!alive.expired()) work();
-    });
+    return queue_.after(seconds, life_.guard(std::move(work)));
 }
 
 } // namespace tovaro

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "app/MicInputIdleTracker.h"
+#include "atvv/ATVVCodec.h"
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "ui/SignalLogEntry.h"
 #include "voice/ATVVCapabilities.h"
-#include "voice/ATVVCodec.h"
 #include "voice/ATVVConnectionState.h"
 #include "voice/SystemAudioRouter.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +24,6 @@ class DefaultInputSwitcher;
 class RemoteBarViewModel;
 class VirtualMicAudioBridge;
 struct ATVVADPCMDecoder;
-struct AppConfig;
 struct MappedAction;
 
 // The voice logic of the application: it turns the voice monitor's events into microphone
@@ -41,6 +40,9 @@ struct MappedAction;
 //
 // Main queue only. Timers and delayed work re-check their conditions when they run and do
 // nothing once this object is gone.
+// How the configuration came to be replaced; each puts the default input back with its own reason.
+enum class ConfigurationChange { edited, reset, imported };
+
 class MicSessionCoordinator {
 public:
     using Bytes = std::vector<uint8_t>;
@@ -95,10 +97,13 @@ public:
 
     // The view model's manual microphone switch.
     void toggleManualMic();
-    // The decoder's nibble order from the configuration.
-    void applyDecoderFlag(const AppConfig& config);
-    // A changed configuration: the decoder flag, and a disabled bridge ends the session.
-    void applyMicConfiguration(const AppConfig& config);
+    // At launch, once the view model holds the configuration: the decoder flag, then the default
+    // input's launch rule.
+    void applyLaunchRules();
+    // The configuration in the view model was replaced: the decoder flag; after an edit (not a
+    // reset or an import) a disabled bridge ends the session; then the default input's
+    // configuration rule, with the reason that names the change.
+    void applyConfiguration(ConfigurationChange change);
     // At termination: closes the remote's microphone and puts the default input back.
     void shutdown();
 
@@ -115,6 +120,7 @@ public:
     bool isDrainScheduled() const { return micStopDrainTimer_.isPending(); }
 
 private:
+    void applyDecoderFlag();
     bool bridgeEnabled() const;
     bool isMicStreaming() const;
     // The remainder of the short pause after a switch of the default input, if any is left.
@@ -147,9 +153,9 @@ private:
     Timer micStopDrainTimer_;
     Timer micWatchdogTimer_;
     MicInputIdleTracker micInputIdleTracker_;
+    Timer segmentReopenTimer_;
     bool suppressNextVoiceKeyStop_ = false;
-    // Delayed work checks this before it runs; it dies with the object.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime life_;
 };
 
 } // namespace tovaro

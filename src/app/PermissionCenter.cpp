@@ -1,8 +1,9 @@
 #include "app/PermissionCenter.h"
 
-#include "app/AppDelegate.h"
 #include "app/AppTexts.h"
 #include "app/URLText.h"
+#include "app/WindowHost.h"
+#include "core/MainQueue.h"
 #include "input/BluetoothLogProfileDetector.h"
 #include "platform/EventPoster.h"
 #include "platform/Permissions.h"
@@ -47,8 +48,8 @@ SystemPermissionState inputMonitoringState(Permissions::InputMonitoringAccess ac
 
 } // namespace
 
-PermissionCenter::PermissionCenter(AppDelegate& app)
-    : app_(app)
+PermissionCenter::PermissionCenter(Parts parts)
+    : parts_(std::move(parts))
 {
 }
 
@@ -59,48 +60,45 @@ PermissionCenter::~PermissionCenter()
 
 bool PermissionCenter::isLoggingProfileInstalled() const
 {
-    const auto& paths = app_.environment().bluetoothProfilePaths;
+    const auto& paths = parts_.bluetoothProfilePaths;
     if (paths.size() >= 2) return BluetoothLogProfileDetector::isInstalled(paths[0], paths[1]);
     return BluetoothLogProfileDetector::isInstalled();
 }
 
 void PermissionCenter::refreshAccessibilityStatus()
 {
-    RemoteBarViewModel* vm = app_.vm();
-    if (!vm) return;
-    const AppEnvironment& env = app_.environment();
+    RemoteBarViewModel& vm = parts_.vm;
 
     // Published values tell their observers only about real changes, so an unchanged poll
     // publishes nothing.
-    const bool ax = env.eventPoster.isAccessibilityTrusted();
-    const bool postEvent = env.eventPoster.preflightPostEventAccess();
-    vm->isAXTrusted.set(ax);
-    vm->isPostEventTrusted.set(postEvent);
-    vm->isAccessibilityTrusted.set(ax && postEvent);
+    const bool ax = parts_.eventPoster.isAccessibilityTrusted();
+    const bool postEvent = parts_.eventPoster.preflightPostEventAccess();
+    vm.isAXTrusted.set(ax);
+    vm.isPostEventTrusted.set(postEvent);
+    vm.isAccessibilityTrusted.set(ax && postEvent);
 
-    vm->bluetoothPermission.set(bluetoothState(env.permissions.bluetoothAuthorization()));
-    const SystemPermissionState input = inputMonitoringState(env.permissions.inputMonitoringAccess());
-    vm->inputMonitoringPermission.set(input);
-    if (input == SystemPermissionState::granted && vm->iohidOpenDenied.get()) vm->iohidOpenDenied.set(false);
+    vm.bluetoothPermission.set(bluetoothState(parts_.permissions.bluetoothAuthorization()));
+    const SystemPermissionState input = inputMonitoringState(parts_.permissions.inputMonitoringAccess());
+    vm.inputMonitoringPermission.set(input);
+    if (input == SystemPermissionState::granted && vm.iohidOpenDenied.get()) vm.iohidOpenDenied.set(false);
 
     const bool installed = isLoggingProfileInstalled();
-    if (installed != vm->isBluetoothLogProfileInstalled.get()) {
-        vm->isBluetoothLogProfileInstalled.set(installed);
-        if (!installed && vm->decodedLogPacketCount.get() == 0) vm->markProfileVerified(false);
-        if (installed) vm->isLogRedacted.set(false);
+    if (installed != vm.isBluetoothLogProfileInstalled.get()) {
+        vm.isBluetoothLogProfileInstalled.set(installed);
+        if (!installed && vm.decodedLogPacketCount.get() == 0) vm.markProfileVerified(false);
+        if (installed) vm.isLogRedacted.set(false);
     }
 }
 
 void PermissionCenter::startPolling()
 {
     pollTimer_.cancel();
-    std::weak_ptr<char> alive = life_;
-    pollTimer_ = app_.environment().mainQueue.every(pollInterval, pollInterval, [this, alive] {
-        if (alive.expired()) return;
+    pollTimer_ = parts_.queue.every(pollInterval, pollInterval, life_.guard([this] {
         refreshAccessibilityStatus();
-        const WindowHost& windows = app_.windowHost();
-        if (windows.isPopoverShown() || windows.isSettingsWindowVisible()) app_.refreshAudioInputState();
-    });
+        const WindowHost& windows = parts_.windows;
+        if ((windows.isPopoverShown() || windows.isSettingsWindowVisible()) && refreshAudioInputState)
+            refreshAudioInputState();
+    }));
 }
 
 void PermissionCenter::stopPolling()
@@ -110,15 +108,13 @@ void PermissionCenter::stopPolling()
 
 void PermissionCenter::recheckLater()
 {
-    std::weak_ptr<char> alive = life_;
-    app_.environment().mainQueue.after(recheckDelay, [this, alive] {
-        if (!alive.expired()) refreshAccessibilityStatus();
-    });
+    // One more poll changes nothing if the state is already known; it is never withdrawn.
+    parts_.queue.after(recheckDelay, life_.guard([this] { refreshAccessibilityStatus(); })).detach();
 }
 
 void PermissionCenter::requestAccessibility()
 {
-    Permissions& permissions = app_.environment().permissions;
+    Permissions& permissions = parts_.permissions;
     permissions.promptForAccessibility();
     permissions.requestPostEventAccess();
     openSettingsLocation(panes::accessibility);
@@ -132,7 +128,7 @@ void PermissionCenter::openAccessibilitySettings()
 
 void PermissionCenter::requestInputMonitoring()
 {
-    app_.environment().permissions.requestInputMonitoring();
+    parts_.permissions.requestInputMonitoring();
     openSettingsLocation(panes::inputMonitoring);
     recheckLater();
 }
@@ -160,7 +156,7 @@ void PermissionCenter::openProfilesSettings()
 void PermissionCenter::openSettingsLocation(std::string_view url)
 {
     if (!isWellFormedURL(url)) return;
-    app_.environment().workspace.openURL(std::string(url));
+    parts_.workspace.openURL(std::string(url));
 }
 
 } // namespace tovaro

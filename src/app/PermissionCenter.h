@@ -1,13 +1,21 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/Timer.h"
 
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tovaro {
 
-class AppDelegate;
+class EventPoster;
+class MainQueue;
+class Permissions;
+class RemoteBarViewModel;
+class WindowHost;
+class Workspace;
 
 // The permissions side of the delegate: polls accessibility, event posting, Bluetooth, input
 // monitoring and the logging profile into the view model (writing only what changed, so an
@@ -21,10 +29,26 @@ public:
     // A permission request is followed by a fresh poll this much later.
     static constexpr double recheckDelay = 1.0;
 
-    explicit PermissionCenter(AppDelegate& app);
+    // What the center reads and writes; everything must outlive it.
+    struct Parts {
+        MainQueue& queue;
+        EventPoster& eventPoster;
+        Permissions& permissions;
+        Workspace& workspace;
+        RemoteBarViewModel& vm;
+        // Whether the popover or the settings window is on screen.
+        const WindowHost& windows;
+        // The two managed-preference files of the logging profile; empty: the system's.
+        std::vector<std::filesystem::path> bluetoothProfilePaths;
+    };
+
+    explicit PermissionCenter(Parts parts);
     ~PermissionCenter();
     PermissionCenter(const PermissionCenter&) = delete;
     PermissionCenter& operator=(const PermissionCenter&) = delete;
+
+    // The delegate's refresh of the audio input state, which the poll runs while a window shows.
+    std::function<void()> refreshAudioInputState;
 
     void refreshAccessibilityStatus();
     // The repeating poll (axPollTimer): each tick refreshes the permissions and, while the
@@ -47,9 +71,9 @@ private:
     bool isLoggingProfileInstalled() const;
     void recheckLater();
 
-    AppDelegate& app_;
+    Parts parts_;
     Timer pollTimer_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    Lifetime life_;
 };
 
 } // namespace tovaro

@@ -86,10 +86,8 @@ void VirtualMicDriverInstaller::installVirtualMicDriver()
     }
     if (stopMicBridgeSession) stopMicBridgeSession(true);
     vm_.isInstallingVirtualMic.set(true);
-    std::weak_ptr<int> alive = alive_;
-    runPrivilegedShell(installCommand(*package), [this, alive](bool success, const std::string& message) {
-        if (!alive.expired()) finishInstall(success, message);
-    });
+    runPrivilegedShell(installCommand(*package),
+        life_.guard([this](bool success, const std::string& message) { finishInstall(success, message); }));
 }
 
 void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
@@ -98,10 +96,8 @@ void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
     if (installation_) return runUserLevel(false);
     if (stopMicBridgeSession) stopMicBridgeSession(true);
     vm_.isInstallingVirtualMic.set(true);
-    std::weak_ptr<int> alive = alive_;
-    runPrivilegedShell(uninstallCommand(), [this, alive](bool success, const std::string& message) {
-        if (!alive.expired()) finishUninstall(success, message);
-    });
+    runPrivilegedShell(uninstallCommand(),
+        life_.guard([this](bool success, const std::string& message) { finishUninstall(success, message); }));
 }
 
 void VirtualMicDriverInstaller::runPrivilegedShell(const std::string& command, PrivilegedShell::Completion completion)
@@ -139,10 +135,8 @@ void VirtualMicDriverInstaller::finishUninstall(bool success, const std::string&
 void VirtualMicDriverInstaller::runUserLevel(bool install)
 {
     vm_.isInstallingVirtualMic.set(true);
-    std::weak_ptr<int> alive = alive_;
-    auto completion = [this, alive, install](bool success, const std::string& message) {
-        if (!alive.expired()) finishUserLevel(install, success, message);
-    };
+    auto completion = life_.guard(
+        [this, install](bool success, const std::string& message) { finishUserLevel(install, success, message); });
     install ? installation_->install(completion) : installation_->uninstall(completion);
 }
 
@@ -171,12 +165,8 @@ void VirtualMicDriverInstaller::logFailure(std::string_view event, const std::st
 
 void VirtualMicDriverInstaller::refreshLater(std::initializer_list<double> delays)
 {
-    std::weak_ptr<int> alive = alive_;
-    for (double delay : delays) {
-        queue_.after(delay, [this, alive] {
-            if (!alive.expired()) refreshNow();
-        });
-    }
+    // Each refresh is harmless on its own and none is ever withdrawn.
+    for (double delay : delays) queue_.after(delay, life_.guard([this] { refreshNow(); })).detach();
 }
 
 void VirtualMicDriverInstaller::refreshNow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "platform/PrivilegedShell.h"
 #include "platform/VirtualMicInstallation.h"
@@ -80,7 +81,7 @@ private:
     std::filesystem::path fallbackPackage_;
     std::unique_ptr<PrivilegedShell> unavailable_; // used when no shell was given
     VirtualMicInstallation* installation_ = nullptr;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime life_;
 };
 
 } // namespace tovaro

@@ -10,7 +10,7 @@ constexpr double minimumInterval = 0.001; // no timer repeats faster than 1 ms
 
 ManualMainQueue::ManualMainQueue(double start) : clock_(start), runner_(std::this_thread::get_id()) {}
 
-void ManualMainQueue::post(Task task) { schedule_.add(now(), 0, std::move(task)); }
+void ManualMainQueue::post(Task task) { schedule_.add(now(), 0, std::move(task)).detach(); }
 
 Timer ManualMainQueue::after(double seconds, Task task)
 {

@@ -20,7 +20,7 @@ Timer RunLoop::schedule(double due, double interval, Task task)
     return timer;
 }
 
-void RunLoop::post(Task task) { schedule(now(), 0, std::move(task)); }
+void RunLoop::post(Task task) { schedule(now(), 0, std::move(task)).detach(); }
 
 Timer RunLoop::after(double seconds, Task task) { return schedule(now() + std::max(seconds, 0.0), 0, std::move(task)); }
 

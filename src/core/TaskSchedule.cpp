@@ -1,5 +1,6 @@
 #include "core/TaskSchedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovaro {
@@ -8,7 +9,7 @@ Timer TaskSchedule::add(double due, double interval, MainQueue::Task task)
 {
     auto state = std::make_shared<Timer::State>();
     std::lock_guard lock(mutex_);
-    heap_.push(Entry{due, nextSequence_++, interval, std::move(task), state});
+    heap_.push(Entry{due, nextSequence_++, interval, due, 0, std::move(task), state});
     return Timer(state);
 }
 
@@ -41,14 +42,16 @@ std::optional<double> TaskSchedule::nextDue()
 
 void TaskSchedule::reschedule(Entry entry, double ranAt)
 {
-    double next = entry.due + entry.interval;
-    if (next <= ranAt) {
-        // Fell behind: skip the missed ticks instead of running them back to back.
-        double missed = std::floor((ranAt - entry.due) / entry.interval);
-        next = entry.due + (missed + 1) * entry.interval;
+    auto deadline = [&](uint64_t tick) { return entry.first + static_cast<double>(tick) * entry.interval; };
+    uint64_t tick = entry.tick + 1;
+    if (deadline(tick) <= ranAt) {
+        const double behind = std::floor((ranAt - entry.first) / entry.interval);
+        tick = std::max(tick, static_cast<uint64_t>(behind) + 1);
+        while (deadline(tick) <= ranAt) ++tick; // the division may round just below a tick
     }
     std::lock_guard lock(mutex_);
-    entry.due = next;
+    entry.tick = tick;
+    entry.due = deadline(tick);
     entry.sequence = nextSequence_++;
     heap_.push(std::move(entry));
 }

@@ -18,6 +18,10 @@ public:
         double due = 0;
         uint64_t sequence = 0;
         double interval = 0; // 0: one-shot
+        // A repeating entry's n-th deadline is first + n·interval, computed afresh each time so
+        // rounding never accumulates; `tick` is the n of `due`.
+        double first = 0;
+        uint64_t tick = 0;
         MainQueue::Task task;
         std::shared_ptr<Timer::State> state;
     };
@@ -27,7 +31,8 @@ public:
     std::optional<Entry> popDue(double time);
     // Due time of the earliest live entry.
     std::optional<double> nextDue();
-    // Puts a repeating entry back for its next tick after `ranAt`.
+    // Puts a repeating entry back for its next tick; one that fell behind skips to the first
+    // tick after `ranAt` instead of running the missed ones back to back.
     void reschedule(Entry entry, double ranAt);
     bool empty();
     void clear();

@@ -4,6 +4,7 @@
 #include "core/StreamingChildProcess.h"
 #include "core/Text.h"
 #include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 #include "input/LogLineSplitter.h"
 #include "input/RemoteInputTexts.h"
 #include "input/ReportAttributionState.h"
@@ -269,7 +270,7 @@ void BTLEServerLogMonitor::Core::parseLine(std::string_view line)
     if (auto dispatch = parsed->asDispatch()) {
         attribution.recordDispatch(dispatch->deviceUUID, now);
     } else if (auto report = parsed->asReport()) {
-        auto usage = BTLEServerLogParser::decodeUsage(report->reportID, report->bytes);
+        auto usage = HidUsageDecoder::decodeUsage(report->reportID, report->bytes);
         if (!usage) return;
         if (!attribution.shouldAccept(*usage, now)) return; // another device's report
         attribution.activeUsage = *usage == 0 ? std::nullopt : std::optional<uint16_t>(*usage);

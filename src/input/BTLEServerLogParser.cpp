@@ -2,7 +2,6 @@
 
 #include "core/Hex.h"
 #include "core/Text.h"
-#include "model/RemoteButtonCatalog.h"
 
 #include <limits>
 
@@ -183,28 +182,6 @@ std::optional<std::string_view> BTLEServerLogParser::detail::bytesField(std::str
     if (!rest.starts_with("0x") && !rest.starts_with("0X")) return std::nullopt;
     rest.remove_prefix(2);
     return rest.substr(0, rest.find_first_of(",}"));
-}
-
-std::optional<uint16_t> BTLEServerLogParser::decodeUsage(int64_t reportID, std::span<const uint8_t> bytes)
-{
-    switch (reportID) {
-    case 1: {
-        // Short key packets: one key index, sometimes after a zero byte.
-        if (bytes.size() != 1 && bytes.size() != 2) return std::nullopt;
-        uint8_t index = bytes.size() == 2 && bytes[0] == 0 ? bytes[1] : bytes[0];
-        if (index == 0) return uint16_t{0};
-        const auto& table = RemoteButtonCatalog::report1IndexToUsage();
-        auto found = table.find(index);
-        if (found == table.end()) return std::nullopt;
-        return found->second;
-    }
-    case 2:
-        // Consumer-control report: the usage, little-endian.
-        if (bytes.size() < 2) return std::nullopt;
-        return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    default:
-        return std::nullopt;
-    }
 }
 
 std::optional<std::vector<uint8_t>> BTLEServerLogParser::decodeHex(std::string_view text)

@@ -12,18 +12,14 @@
 namespace tovaro {
 
 // Reads the unified-log lines that carry the remote's button reports on firmware whose short
-// key packets BTLEServer does not turn into HID input reports, and decodes report bytes into
-// a HID usage (for both channels). Stateless; every function is safe on any thread and on any
-// bytes, valid UTF-8 or not.
+// key packets BTLEServer does not turn into HID input reports. What a report's bytes mean is
+// HidUsageDecoder's. Stateless; every function is safe on any thread and on any bytes, valid
+// UTF-8 or not.
 class BTLEServerLogParser {
 public:
     // A line without its terminator. Nothing when the line is neither a readable report line
     // nor a dispatch line.
     static std::optional<ParsedBTLELogLine> parse(std::string_view line);
-
-    // The HID usage a report stands for; 0 means every key was released. Nothing for a report
-    // this remote does not send or a key index the catalog does not know.
-    static std::optional<uint16_t> decodeUsage(int64_t reportID, std::span<const uint8_t> bytes);
 
     // Pairs of hexadecimal digits, nothing else (no blanks, no prefix); empty or odd → nothing.
     static std::optional<std::vector<uint8_t>> decodeHex(std::string_view text);

@@ -1,7 +1,7 @@
 #include "input/IOHIDRemoteMonitor.h"
 
 #include "core/Text.h"
-#include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 #include "input/RemoteInputTexts.h"
 #include "model/RemoteButtonCatalog.h"
 
@@ -41,14 +41,13 @@ IOHIDRemoteMonitor::IOHIDRemoteMonitor(
     , hid_(hid)
     , powerSources_(powerSources)
     , powerStatusTool_(powerStatusTool)
-    , self_(std::make_shared<IOHIDRemoteMonitor*>(this))
 {
 }
 
 IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
 {
     // Tasks still queued for this monitor find it gone.
-    self_.reset();
+    life_.end();
     if (main_.isCurrent())
         stopOnMain(false);
     else
@@ -99,14 +98,12 @@ void IOHIDRemoteMonitor::startOnMain()
         {"VendorID", static_cast<int64_t>(RemoteButtonCatalog::chromecastVID)},
         {"ProductID", static_cast<int64_t>(RemoteButtonCatalog::chromecastPID)},
     });
-    std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
-    manager->registerDeviceMatchingCallback([weak](IOReturn result, const std::shared_ptr<HidDevice>& device) {
-        auto self = weak.lock();
-        if (self && result == kIOReturnSuccess) (*self)->attach(device);
-    });
-    manager->registerDeviceRemovalCallback([weak](IOReturn, const std::shared_ptr<HidDevice>& device) {
-        if (auto self = weak.lock()) (*self)->detach(device);
-    });
+    manager->registerDeviceMatchingCallback(
+        life_.guard([this](IOReturn result, const std::shared_ptr<HidDevice>& device) {
+            if (result == kIOReturnSuccess) attach(device);
+        }));
+    manager->registerDeviceRemovalCallback(
+        life_.guard([this](IOReturn, const std::shared_ptr<HidDevice>& device) { detach(device); }));
     manager->scheduleWithMainQueue();
 
     IOReturn opened = manager->open(0);
@@ -123,9 +120,7 @@ void IOHIDRemoteMonitor::startOnMain()
     // attach() raises callbacks that may have stopped or restarted the monitor meanwhile.
     if (!manager_ || managerGeneration_ != started) return;
 
-    batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, [weak] {
-        if (auto self = weak.lock()) (*self)->refreshBattery();
-    });
+    batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, life_.guard([this] { refreshBattery(); }));
 }
 
 void IOHIDRemoteMonitor::stopOnMain(bool publishDefault)
@@ -168,11 +163,9 @@ void IOHIDRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
     if (opened == kIOReturnSuccess) {
         isDeviceOpened_ = true;
         reportBuffer_ = std::make_unique<uint8_t[]>(reportCapacity);
-        std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
         device->registerInputReportCallback(reportBuffer_.get(), reportCapacity,
-            [weak](IOReturn result, HidReportType, uint32_t reportID, const uint8_t* report, size_t length) {
-                if (auto self = weak.lock()) (*self)->handleInputReport(result, reportID, report, length);
-            });
+            life_.guard([this](IOReturn result, HidReportType, uint32_t reportID, const uint8_t* report,
+                            size_t length) { handleInputReport(result, reportID, report, length); }));
         // Raised once the device is fully set up, so that a callback that stops the monitor
         // finds an open device to close.
         if (onAccessDenied) onAccessDenied(false);
@@ -233,7 +226,7 @@ void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, c
     Bytes bytes(report, report + length);
     // Devices with report ids put the id in front of the payload; the decoder wants the payload.
     if (reportID != 0 && !bytes.empty() && bytes.front() == reportID) bytes.erase(bytes.begin());
-    auto usage = BTLEServerLogParser::decodeUsage(static_cast<int64_t>(reportID), bytes);
+    auto usage = HidUsageDecoder::decodeUsage(static_cast<int64_t>(reportID), bytes);
     if (!usage) return;
     if (onUsageEvent) onUsageEvent(*usage, static_cast<int64_t>(reportID), bytes);
 }
@@ -241,10 +234,7 @@ void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, c
 void IOHIDRemoteMonitor::refreshBattery()
 {
     if (!main_.isCurrent()) {
-        std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
-        main_.post([weak] {
-            if (auto self = weak.lock()) (*self)->refreshBattery();
-        });
+        main_.post(life_.guard([this] { refreshBattery(); }));
         return;
     }
     if (!device_ || !currentInfo_.connected) return;
@@ -265,28 +255,25 @@ void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
     if (batteryQueryInFlight_) return;
     batteryQueryInFlight_ = true;
     uint64_t generation = deviceGeneration_;
-    std::weak_ptr<IOHIDRemoteMonitor*> weak = self_;
+    auto finish = life_.guard([this, generation](std::optional<int> level) {
+        batteryQueryInFlight_ = false;
+        if (deviceGeneration_ != generation) {
+            // The device changed while the tool ran: its answer is about another device.
+            refreshBattery();
+            return;
+        }
+        if (!level) return; // the last known level stays
+        auto info = currentInfo_;
+        info.batteryPercent = level;
+        publish(info);
+    });
     MainQueue* main = &main_;
-    powerStatusTool_.queryAccessoryPower([weak, main, generation, name](std::optional<std::string> output) {
+    powerStatusTool_.queryAccessoryPower([finish, main, name](std::optional<std::string> output) {
         // The tool finishes on a thread of its own; its text is read there, the result is used
         // on the main queue.
         std::optional<int> level;
         if (output) level = RemoteButtonCatalog::parsePmsetBatteryPercent(text::replacingInvalidUTF8(*output), name);
-        main->post([weak, generation, level] {
-            auto self = weak.lock();
-            if (!self) return;
-            auto& monitor = **self;
-            monitor.batteryQueryInFlight_ = false;
-            if (monitor.deviceGeneration_ != generation) {
-                // The device changed while the tool ran: its answer is about another device.
-                monitor.refreshBattery();
-                return;
-            }
-            if (!level) return; // the last known level stays
-            auto info = monitor.currentInfo_;
-            info.batteryPercent = level;
-            monitor.publish(info);
-        });
+        main->post([finish, level]() mutable { finish(level); });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/Timer.h"
 #include "input/RemoteDeviceInfo.h"
@@ -103,9 +104,9 @@ private:
     uint64_t deviceGeneration_ = 0;
     // Moves on every start(), so start() can tell whether a callback restarted the monitor.
     uint64_t managerGeneration_ = 0;
-    // Tasks and platform callbacks hold this weakly so that they do nothing once the monitor
+    // Tasks and platform callbacks are guarded by it, so that they do nothing once the monitor
     // is gone.
-    std::shared_ptr<IOHIDRemoteMonitor*> self_;
+    Lifetime life_;
 };
 
 } // namespace tovaro

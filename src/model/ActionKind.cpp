@@ -56,13 +56,6 @@ std::string_view displayName(ActionKind kind)
     return row(kind).displayName;
 }
 
-template <> std::optional<ActionKind> fromRawValue<ActionKind>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.kind;
-    return std::nullopt;
-}
-
 template <> std::span<const ActionKind> allCases<ActionKind>()
 {
     return cases;

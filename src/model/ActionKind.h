@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -26,7 +26,6 @@ enum class ActionKind : std::uint8_t {
 std::string_view rawValue(ActionKind kind);
 std::string_view displayName(ActionKind kind);
 
-template <> std::optional<ActionKind> fromRawValue<ActionKind>(std::string_view raw);
 template <> std::span<const ActionKind> allCases<ActionKind>();
 
 } // namespace tovaro

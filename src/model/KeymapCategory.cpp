@@ -39,13 +39,6 @@ std::string_view label(KeymapCategory category)
     return rows[static_cast<size_t>(category)].label;
 }
 
-template <> std::optional<KeymapCategory> fromRawValue<KeymapCategory>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.category;
-    return std::nullopt;
-}
-
 template <> std::span<const KeymapCategory> allCases<KeymapCategory>()
 {
     return cases;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -19,7 +19,6 @@ enum class KeymapCategory : std::uint8_t {
 std::string_view rawValue(KeymapCategory category);
 std::string_view label(KeymapCategory category);
 
-template <> std::optional<KeymapCategory> fromRawValue<KeymapCategory>(std::string_view raw);
 template <> std::span<const KeymapCategory> allCases<KeymapCategory>();
 
 } // namespace tovaro

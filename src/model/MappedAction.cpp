@@ -101,7 +101,7 @@ std::string abbreviatedPayload(
 
 } // namespace
 
-std::string MappedAction::summary() const
+std::string MappedAction::summary(DesktopFlavour flavour) const
 {
     switch (kind) {
     case ActionKind::none:
@@ -132,7 +132,7 @@ std::string MappedAction::summary() const
     }
     case ActionKind::system: {
         auto action = systemCase();
-        return action ? std::string(label(*action)) : unknownSystemText;
+        return action ? std::string(label(*action, flavour)) : unknownSystemText;
     }
     case ActionKind::toggleMouseMode:
         return mouseModeText;

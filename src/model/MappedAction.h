@@ -39,8 +39,9 @@ struct MappedAction {
     // The shared empty action: kind none, nothing else set.
     static const MappedAction& none();
 
-    // One line describing the action, shown in the log, the status text and the editors.
-    std::string summary() const;
+    // One line describing the action, shown in the log, the status text and the editors. A
+    // desktop action names the shortcut of the desktop the application runs on.
+    std::string summary(DesktopFlavour flavour = DesktopFlavour::macOS) const;
 
     // The cases the raw strings name; unknown strings are left out / absent.
     std::vector<ModifierName> validModifiers() const;

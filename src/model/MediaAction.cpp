@@ -55,13 +55,6 @@ int nxKeyType(MediaAction media)
     return row(media).nxKeyType;
 }
 
-template <> std::optional<MediaAction> fromRawValue<MediaAction>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.media;
-    return std::nullopt;
-}
-
 template <> std::span<const MediaAction> allCases<MediaAction>()
 {
     return cases;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -23,7 +23,6 @@ std::string_view label(MediaAction media);
 // The NX_KEYTYPE value posted as a system-defined auxiliary-control event.
 int nxKeyType(MediaAction media);
 
-template <> std::optional<MediaAction> fromRawValue<MediaAction>(std::string_view raw);
 template <> std::span<const MediaAction> allCases<MediaAction>();
 
 } // namespace tovaro

@@ -63,13 +63,6 @@ ModifierDetails details(ModifierName modifier)
     return row(modifier).details;
 }
 
-template <> std::optional<ModifierName> fromRawValue<ModifierName>(std::string_view raw)
-{
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.modifier;
-    return std::nullopt;
-}
-
 template <> std::span<const ModifierName> allCases<ModifierName>()
 {
     return cases;

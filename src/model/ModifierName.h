@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -32,7 +32,6 @@ std::string_view label(ModifierName modifier);
 std::uint16_t keyCode(ModifierName modifier);
 ModifierDetails details(ModifierName modifier);
 
-template <> std::optional<ModifierName> fromRawValue<ModifierName>(std::string_view raw);
 template <> std::span<const ModifierName> allCases<ModifierName>();
 
 } // namespace tovaro

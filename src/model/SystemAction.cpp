@@ -6,20 +6,74 @@ namespace tovaro {
 
 namespace {
 
+using Kind = SystemActionEffect::Kind;
+
+// Virtual key codes the desktop actions use.
+constexpr std::uint16_t spaceKey = 49;
+constexpr std::uint16_t upArrowKey = 126;
+constexpr std::uint16_t f11Key = 103;
+constexpr std::uint16_t tabKey = 48;
+constexpr std::uint16_t qKey = 12;
+constexpr std::uint16_t digit4Key = 21;
+constexpr std::uint16_t wKey = 13;
+constexpr std::uint16_t dKey = 2;
+// The left Command key: Super on Linux desktops.
+constexpr std::uint16_t commandKey = 55;
+// F13: the key macOS reports for a PC keyboard's Print Screen, which Linux posters translate back.
+constexpr std::uint16_t printScreenKey = 105;
+
+constexpr std::array<ModifierName, 0> noModifiers{};
+constexpr std::array command{ModifierName::command};
+constexpr std::array control{ModifierName::control};
+constexpr std::array option{ModifierName::option};
+constexpr std::array controlCommand{ModifierName::control, ModifierName::command};
+constexpr std::array shiftCommand{ModifierName::shift, ModifierName::command};
+
+constexpr std::array<std::string_view, 1> displaySleepArguments{"displaysleepnow"};
+constexpr std::array<std::string_view, 1> lockSessionArguments{"lock-session"};
+constexpr std::array<std::string_view, 3> dpmsOffArguments{"dpms", "force", "off"};
+
+constexpr SystemActionEffect keys(std::uint16_t keyCode, std::span<const ModifierName> modifiers)
+{
+    return {Kind::keyCombo, keyCode, modifiers, {}, {}};
+}
+
+constexpr SystemActionEffect program(std::string_view path, std::span<const std::string_view> arguments)
+{
+    return {Kind::program, 0, {}, path, arguments};
+}
+
+struct Performance {
+    std::string_view label;
+    SystemActionEffect effect;
+};
+
 struct Row {
     SystemAction action;
     std::string_view raw;
-    std::string_view label;
+    Performance macOS;
+    // What Linux desktops use for the same job: the launcher and search on a Super tap (GNOME,
+    // KDE, Cinnamon), Plasma's overview, show desktop, the previous window, the session lock
+    // through logind (any desktop whose locker follows logind), the screenshot tool on Print
+    // (area selection on GNOME and KDE), and display power management of the X server.
+    Performance linuxDesktop;
 };
 
 constexpr std::array<Row, 7> rows{{
-    {SystemAction::spotlight, "spotlight", "聚焦搜索 (⌘Space)"},
-    {SystemAction::missionControl, "missionControl", "调度中心 · F3 (⌃↑)"},
-    {SystemAction::showDesktop, "showDesktop", "显示桌面 (F11)"},
-    {SystemAction::appSwitch, "appSwitch", "切换上一应用 (⌘Tab)"},
-    {SystemAction::lockScreen, "lockScreen", "锁定屏幕 (⌃⌘Q)"},
-    {SystemAction::screenshotArea, "screenshotArea", "区域截图 (⇧⌘4)"},
-    {SystemAction::sleepDisplay, "sleepDisplay", "关闭显示器"},
+    {SystemAction::spotlight, "spotlight", {"聚焦搜索 (⌘Space)", keys(spaceKey, command)},
+        {"聚焦搜索 (Super)", keys(commandKey, noModifiers)}},
+    {SystemAction::missionControl, "missionControl", {"调度中心 · F3 (⌃↑)", keys(upArrowKey, control)},
+        {"调度中心 (Super+W)", keys(wKey, command)}},
+    {SystemAction::showDesktop, "showDesktop", {"显示桌面 (F11)", keys(f11Key, noModifiers)},
+        {"显示桌面 (Super+D)", keys(dKey, command)}},
+    {SystemAction::appSwitch, "appSwitch", {"切换上一应用 (⌘Tab)", keys(tabKey, command)},
+        {"切换上一应用 (Alt+Tab)", keys(tabKey, option)}},
+    {SystemAction::lockScreen, "lockScreen", {"锁定屏幕 (⌃⌘Q)", keys(qKey, controlCommand)},
+        {"锁定屏幕", program("/usr/bin/loginctl", lockSessionArguments)}},
+    {SystemAction::screenshotArea, "screenshotArea", {"区域截图 (⇧⌘4)", keys(digit4Key, shiftCommand)},
+        {"区域截图 (Print)", keys(printScreenKey, noModifiers)}},
+    {SystemAction::sleepDisplay, "sleepDisplay", {"关闭显示器", program("/usr/bin/pmset", displaySleepArguments)},
+        {"关闭显示器", program("/usr/bin/xset", dpmsOffArguments)}},
 }};
 
 // The table is indexed by the enumeration's value.
@@ -40,22 +94,26 @@ const Row& row(SystemAction action)
     return rows[static_cast<size_t>(action)];
 }
 
+const Performance& performance(SystemAction action, DesktopFlavour flavour)
+{
+    return flavour == DesktopFlavour::linuxDesktop ? row(action).linuxDesktop : row(action).macOS;
+}
+
 } // namespace
 
 std::string_view rawValue(SystemAction action)
 {
     return row(action).raw;
 }
-std::string_view label(SystemAction action)
+
+std::string_view label(SystemAction action, DesktopFlavour flavour)
 {
-    return row(action).label;
+    return performance(action, flavour).label;
 }
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw)
+SystemActionEffect effect(SystemAction action, DesktopFlavour flavour)
 {
-    for (const Row& r : rows)
-        if (r.raw == raw) return r.action;
-    return std::nullopt;
+    return performance(action, flavour).effect;
 }
 
 template <> std::span<const SystemAction> allCases<SystemAction>()

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "model/RawValue.h"
+#include "core/RawValue.h"
+#include "model/DesktopFlavour.h"
+#include "model/ModifierName.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tovaro {
@@ -18,10 +21,23 @@ enum class SystemAction : std::uint8_t {
     sleepDisplay,
 };
 
-std::string_view rawValue(SystemAction action);
-std::string_view label(SystemAction action);
+// How a desktop performs a desktop action: a key combination in the model's key vocabulary
+// (macOS virtual key code and modifier names; a poster on another desktop translates them), or a
+// program started with an explicit argument list, which needs no permission to post events.
+struct SystemActionEffect {
+    enum class Kind : std::uint8_t { keyCombo, program };
 
-template <> std::optional<SystemAction> fromRawValue<SystemAction>(std::string_view raw);
+    Kind kind = Kind::keyCombo;
+    std::uint16_t keyCode = 0;
+    std::span<const ModifierName> modifiers;
+    std::string_view program; // absolute path
+    std::span<const std::string_view> arguments;
+};
+
+std::string_view rawValue(SystemAction action);
+std::string_view label(SystemAction action, DesktopFlavour flavour = DesktopFlavour::macOS);
+SystemActionEffect effect(SystemAction action, DesktopFlavour flavour = DesktopFlavour::macOS);
+
 template <> std::span<const SystemAction> allCases<SystemAction>();
 
 } // namespace tovaro

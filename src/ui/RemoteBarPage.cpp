@@ -17,14 +17,6 @@ std::string_view rawValue(RemoteBarPage page)
     return "overview";
 }
 
-std::optional<RemoteBarPage> remoteBarPageFromRawValue(std::string_view raw)
-{
-    for (auto page : allRemoteBarPages) {
-        if (rawValue(page) == raw) return page;
-    }
-    return std::nullopt;
-}
-
 std::string_view title(RemoteBarPage page)
 {
     switch (page) {

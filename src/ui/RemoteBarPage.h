@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RawValue.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -15,7 +17,10 @@ inline constexpr std::array<RemoteBarPage, 3> primaryRemoteBarPages{
     RemoteBarPage::overview, RemoteBarPage::mappings, RemoteBarPage::diagnostics};
 
 std::string_view rawValue(RemoteBarPage page);
-std::optional<RemoteBarPage> remoteBarPageFromRawValue(std::string_view raw);
+template <> inline std::span<const RemoteBarPage> allCases<RemoteBarPage>()
+{
+    return allRemoteBarPages;
+}
 std::string_view title(RemoteBarPage page);
 // A system symbol name.
 std::string_view symbol(RemoteBarPage page);

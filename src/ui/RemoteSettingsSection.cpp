@@ -17,14 +17,6 @@ std::string_view rawValue(RemoteSettingsSection section)
     return "audio";
 }
 
-std::optional<RemoteSettingsSection> remoteSettingsSectionFromRawValue(std::string_view raw)
-{
-    for (auto section : allRemoteSettingsSections) {
-        if (rawValue(section) == raw) return section;
-    }
-    return std::nullopt;
-}
-
 std::string_view title(RemoteSettingsSection section)
 {
     switch (section) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RawValue.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -13,7 +15,10 @@ inline constexpr std::array<RemoteSettingsSection, 4> allRemoteSettingsSections{
     RemoteSettingsSection::controls, RemoteSettingsSection::permissions, RemoteSettingsSection::general};
 
 std::string_view rawValue(RemoteSettingsSection section);
-std::optional<RemoteSettingsSection> remoteSettingsSectionFromRawValue(std::string_view raw);
+template <> inline std::span<const RemoteSettingsSection> allCases<RemoteSettingsSection>()
+{
+    return allRemoteSettingsSections;
+}
 std::string_view title(RemoteSettingsSection section);
 // A system symbol name.
 std::string_view symbol(RemoteSettingsSection section);

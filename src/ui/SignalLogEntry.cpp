@@ -20,14 +20,6 @@ std::string_view rawValue(SignalChannel channel)
     return "System";
 }
 
-std::optional<SignalChannel> signalChannelFromRawValue(std::string_view raw)
-{
-    for (auto channel : allSignalChannels) {
-        if (rawValue(channel) == raw) return channel;
-    }
-    return std::nullopt;
-}
-
 std::string_view caseName(SignalChannel channel)
 {
     switch (channel) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RawValue.h"
 #include "platform/WallClock.h"
 
 #include <array>
@@ -17,7 +18,10 @@ inline constexpr std::array<SignalChannel, 4> allSignalChannels{
 
 // The text shown in the log and the diagnostics summary ("IOHID", "BTLEServer", ...).
 std::string_view rawValue(SignalChannel channel);
-std::optional<SignalChannel> signalChannelFromRawValue(std::string_view raw);
+template <> inline std::span<const SignalChannel> allCases<SignalChannel>()
+{
+    return allSignalChannels;
+}
 // The case's own name ("iohid", "btleLog", "atvv", "system"), as machine-readable output uses it.
 std::string_view caseName(SignalChannel channel);
 

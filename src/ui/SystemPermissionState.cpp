@@ -24,12 +24,9 @@ std::string_view rawValue(SystemPermissionState state)
     return "未询问";
 }
 
-std::optional<SystemPermissionState> systemPermissionStateFromRawValue(std::string_view raw)
+template <> std::span<const SystemPermissionState> allCases<SystemPermissionState>()
 {
-    for (auto state : allStates) {
-        if (rawValue(state) == raw) return state;
-    }
-    return std::nullopt;
+    return allStates;
 }
 
 } // namespace tovaro

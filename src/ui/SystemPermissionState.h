@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RawValue.h"
+
 #include <optional>
 #include <string_view>
 
@@ -9,6 +11,6 @@ namespace tovaro {
 enum class SystemPermissionState { granted, denied, restricted, notDetermined };
 
 std::string_view rawValue(SystemPermissionState state);
-std::optional<SystemPermissionState> systemPermissionStateFromRawValue(std::string_view raw);
+template <> std::span<const SystemPermissionState> allCases<SystemPermissionState>();
 
 } // namespace tovaro

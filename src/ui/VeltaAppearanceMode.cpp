@@ -18,14 +18,6 @@ std::string_view rawValue(VeltaAppearanceMode mode)
     return "";
 }
 
-std::optional<VeltaAppearanceMode> veltaAppearanceModeFromRawValue(std::string_view raw)
-{
-    for (auto mode : allVeltaAppearanceModes) {
-        if (rawValue(mode) == raw) return mode;
-    }
-    return std::nullopt;
-}
-
 std::string_view label(VeltaAppearanceMode mode)
 {
     switch (mode) {

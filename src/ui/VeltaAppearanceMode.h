@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RawValue.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -19,7 +21,10 @@ enum class PlatformAppearance { aqua, darkAqua };
 enum class ColorScheme { light, dark };
 
 std::string_view rawValue(VeltaAppearanceMode mode);
-std::optional<VeltaAppearanceMode> veltaAppearanceModeFromRawValue(std::string_view raw);
+template <> inline std::span<const VeltaAppearanceMode> allCases<VeltaAppearanceMode>()
+{
+    return allVeltaAppearanceModes;
+}
 std::string_view label(VeltaAppearanceMode mode);
 std::optional<PlatformAppearance> platformAppearance(VeltaAppearanceMode mode);
 std::optional<ColorScheme> colorScheme(VeltaAppearanceMode mode);

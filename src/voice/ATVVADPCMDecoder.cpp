@@ -1,6 +1,6 @@
 #include "voice/ATVVADPCMDecoder.h"
 
-#include "voice/IMAADPCMTables.h"
+#include "atvv/IMAADPCMTables.h"
 
 #include <algorithm>
 #include <cmath>

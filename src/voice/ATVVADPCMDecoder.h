@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/ATVVVersion.h"
+#include "atvv/ATVVVersion.h"
 
 #include <cstdint>
 #include <span>

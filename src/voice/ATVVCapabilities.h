@@ -1,7 +1,7 @@
 #pragma once
 
-#include "voice/ATVVCodec.h"
-#include "voice/ATVVVersion.h"
+#include "atvv/ATVVCodec.h"
+#include "atvv/ATVVVersion.h"
 
 #include <cstdint>
 #include <string>

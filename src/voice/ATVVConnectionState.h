@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/RawValue.h"
+
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -40,14 +43,14 @@ inline std::string_view rawValue(ATVVConnectionState state)
     return texts::idle;
 }
 
+inline constexpr std::array<ATVVConnectionState, 5> allATVVConnectionStates{ATVVConnectionState::idle,
+    ATVVConnectionState::unauthorized, ATVVConnectionState::bluetoothOff, ATVVConnectionState::searching,
+    ATVVConnectionState::ready};
+
 // Any other text names no state.
-inline std::optional<ATVVConnectionState> atvvConnectionStateFromRawValue(std::string_view raw)
+template <> inline std::span<const ATVVConnectionState> allCases<ATVVConnectionState>()
 {
-    for (auto state : {ATVVConnectionState::idle, ATVVConnectionState::unauthorized, ATVVConnectionState::bluetoothOff,
-             ATVVConnectionState::searching, ATVVConnectionState::ready}) {
-        if (rawValue(state) == raw) return state;
-    }
-    return std::nullopt;
+    return allATVVConnectionStates;
 }
 
 } // namespace tovaro

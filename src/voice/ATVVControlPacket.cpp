@@ -48,7 +48,7 @@ ATVVControlPacket ATVVControlPacket::parse(std::span<const uint8_t> b, std::opti
         return {AudioStop{n >= 2 ? b[1] : uint8_t{0}}};
     case audioStart:
         if (n >= 3) {
-            if (auto codec = atvvCodecFromRawValue(b[2])) return {AudioStart{b[1], *codec, n >= 4 ? b[3] : uint8_t{0}}};
+            if (auto codec = fromRawValue<ATVVCodec>(b[2])) return {AudioStart{b[1], *codec, n >= 4 ? b[3] : uint8_t{0}}};
         }
         // A bare 0x04 (v0.4 remotes) or an unknown codec byte: a host-requested 16 kHz start.
         return {AudioStart{0, ATVVCodec::adpcm16k, 0}};
@@ -56,7 +56,7 @@ ATVVControlPacket ATVVControlPacket::parse(std::span<const uint8_t> b, std::opti
         return {StartSearch{}};
     case audioSync:
         if (version != ATVVVersion::v04 && n >= 7) {
-            if (auto codec = atvvCodecFromRawValue(b[1])) {
+            if (auto codec = fromRawValue<ATVVCodec>(b[1])) {
                 return {AudioSync{*codec, bigEndian16(b, 2), static_cast<int16_t>(bigEndian16(b, 4)), b[6]}};
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "atvv/ATVVCodec.h"
+#include "atvv/ATVVVersion.h"
 #include "voice/ATVVCapabilities.h"
-#include "voice/ATVVCodec.h"
-#include "voice/ATVVVersion.h"
 
 #include <cstdint>
 #include <optional>

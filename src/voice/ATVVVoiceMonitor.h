@@ -1,11 +1,11 @@
 #pragma once
 
+#include "atvv/ATVVCodec.h"
+#include "atvv/ATVVServiceUUIDs.h"
 #include "core/MainQueue.h"
 #include "platform/BleCentral.h"
 #include "voice/ATVVCapabilities.h"
-#include "voice/ATVVCodec.h"
 #include "voice/ATVVConnectionState.h"
-#include "voice/ATVVServiceUUIDs.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,23 +75,34 @@ bool fail(std::string* error, const char* reason)
     return false;
 }
 
-// Largest data size we write: the RIFF size field must stay within 32 bits.
-constexpr size_t maxDataBytes = std::numeric_limits<uint32_t>::max() - 64;
-
 } // namespace
+
+std::string WavFile::float32Header(uint32_t sampleRate, uint16_t channels, size_t sampleCount)
+{
+    const size_t dataBytes = std::min(sampleCount, maxFloat32Samples) * 4;
+    return header(formatFloat, channels, sampleRate, 32, static_cast<uint32_t>(dataBytes),
+        static_cast<uint32_t>(channels ? dataBytes / 4 / channels : 0));
+}
+
+void WavFile::appendFloat32(std::string& out, std::span<const float> samples)
+{
+    size_t at = out.size();
+    out.resize(at + 4 * samples.size());
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data() + at, samples.data(), 4 * samples.size());
+        return;
+    }
+    for (float sample : samples) {
+        uint32_t bits;
+        std::memcpy(&bits, &sample, 4);
+        for (int k = 0; k < 4; ++k) out[at++] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    }
+}
 
 std::string WavFile::float32Bytes() const
 {
-    const size_t dataBytes = std::min(samples.size() * 4, maxDataBytes & ~size_t{3});
-    std::string out = header(formatFloat, channels, sampleRate, 32, static_cast<uint32_t>(dataBytes),
-        static_cast<uint32_t>(channels ? dataBytes / 4 / channels : 0));
-    const size_t start = out.size();
-    out.resize(start + dataBytes);
-    for (size_t i = 0; i < dataBytes / 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &samples[i], 4);
-        for (int k = 0; k < 4; ++k) out[start + 4 * i + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
-    }
+    std::string out = float32Header(sampleRate, channels, samples.size());
+    appendFloat32(out, std::span(samples).first(std::min(samples.size(), maxFloat32Samples)));
     return out;
 }
 

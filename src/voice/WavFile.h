@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,14 @@ struct WavFile {
 
     // The complete file contents.
     std::string float32Bytes() const;
+    // The same in two parts, for writers that stream the samples: the header of a float file
+    // holding `sampleCount` samples, and samples as 32-bit little-endian IEEE floats appended to
+    // `out`. A file holds at most maxFloat32Samples; float32Bytes drops any beyond.
+    static std::string float32Header(uint32_t sampleRate, uint16_t channels, size_t sampleCount);
+    static void appendFloat32(std::string& out, std::span<const float> samples);
+    // The RIFF size field must stay within 32 bits.
+    static constexpr size_t maxDataBytes = std::numeric_limits<uint32_t>::max() - 64;
+    static constexpr size_t maxFloat32Samples = maxDataBytes / 4;
     // Samples are clamped to −1…1 and rounded to the nearest 16-bit value.
     std::string pcm16Bytes() const;
 

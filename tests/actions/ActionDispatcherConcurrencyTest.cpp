@@ -4,6 +4,7 @@
 #include "platform/sim/SimEventPoster.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/ActionBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +15,7 @@
 #include <thread>
 
 using namespace tovaro;
-
-namespace {
-
-MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withModifier(ActionKind kind, std::string modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
-}
-
-MappedAction chord(std::vector<std::string> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierChord;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-} // namespace
+using namespace tovaro::test::actions;
 
 // The main queue is a real run loop on this thread, running the delayed modifier steps and the
 // cursor loop, while a second thread triggers actions directly and the loop triggers others.

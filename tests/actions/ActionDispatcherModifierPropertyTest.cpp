@@ -7,6 +7,7 @@
 #include "platform/sim/SimEventPoster.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/ActionBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <sstream>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 
 namespace {
 
@@ -59,14 +61,6 @@ private:
         for (auto& m : out) m = pick();
         return out;
     }
-    MappedAction withModifier(ActionKind kind, std::string m)
-    {
-        MappedAction a;
-        a.kind = kind;
-        a.modifier = std::move(m);
-        return a;
-    }
-
     void step()
     {
         switch (random_() % 10) {
@@ -85,10 +79,9 @@ private:
             break;
         }
         case 3: {
-            MappedAction a;
-            a.kind = ActionKind::keyCombo;
-            a.keyCode = static_cast<uint16_t>(random_() % 50);
-            a.modifiers = pickList(3);
+            // Two draws in this order: the key, then the modifiers.
+            const auto key = static_cast<uint16_t>(random_() % 50);
+            const MappedAction a = combo(key, pickList(3));
             log_ << " combo[" << a.modifiers->size() << "]";
             dispatcher_.trigger(a);
             break;
@@ -103,18 +96,14 @@ private:
             break;
         }
         case 5: {
-            MappedAction a;
-            a.kind = ActionKind::modifierChord;
-            a.modifiers = pickList(4);
+            const MappedAction a = chord(pickList(4));
             log_ << " chord[" << a.modifiers->size() << "]";
             dispatcher_.trigger(a);
             break;
         }
         case 6: {
             static const char* systems[] = {"spotlight", "lockScreen", "screenshotArea", "appSwitch"};
-            MappedAction a;
-            a.kind = ActionKind::system;
-            a.systemAction = systems[random_() % 4];
+            const MappedAction a = systemAction(systems[random_() % 4]);
             log_ << " system(" << *a.systemAction << ")";
             dispatcher_.trigger(a);
             break;

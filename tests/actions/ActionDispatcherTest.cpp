@@ -4,67 +4,20 @@
 #include "platform/sim/SimEventPoster.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/ActionBuilders.h"
 #include "support/PostedEvents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 using test::describe;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers = {})
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withModifier(ActionKind kind, std::optional<std::string> modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
-}
-
-MappedAction chord(std::vector<std::string> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierChord;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withPayload(ActionKind kind, std::optional<std::string> payload)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.payload = std::move(payload);
-    return a;
-}
-
-MappedAction media(std::string key)
-{
-    MappedAction a;
-    a.kind = ActionKind::media;
-    a.mediaKey = std::move(key);
-    return a;
-}
-
-MappedAction systemAction(std::string name)
-{
-    MappedAction a;
-    a.kind = ActionKind::system;
-    a.systemAction = std::move(name);
-    return a;
-}
 
 const MappedAction holdCommand = withModifier(ActionKind::modifierHold, "command");
 
@@ -398,6 +351,50 @@ TEST_F(ActionDispatcherTest, SystemActionsPostTheirShortcuts)
     none.kind = ActionKind::system;
     EXPECT_FALSE(dispatcher.trigger(none));
     EXPECT_TRUE(launcher.launches().empty());
+}
+
+TEST_F(ActionDispatcherTest, OnLinuxDesktopsSystemActionsPostLinuxShortcutsOrRunPrograms)
+{
+    ActionDispatcher linuxDispatcher{poster, launcher, workspace, queue, DesktopFlavour::linuxDesktop};
+    struct Case {
+        std::string name;
+        Strings events;
+        std::vector<SimProcessLauncher::Launch> launches;
+    };
+    const std::vector<Case> cases = {
+        {"spotlight", {"key 55 down 0x100", "key 55 up 0x100"}, {}},
+        {"missionControl", {"mod 55 down 0x100108", "key 13 down 0x100108", "key 13 up 0x100108", "mod 55 up 0x100"},
+            {}},
+        {"showDesktop", {"mod 55 down 0x100108", "key 2 down 0x100108", "key 2 up 0x100108", "mod 55 up 0x100"}, {}},
+        {"appSwitch", {"mod 58 down 0x80120", "key 48 down 0x80120", "key 48 up 0x80120", "mod 58 up 0x100"}, {}},
+        {"lockScreen", {}, {{"/usr/bin/loginctl", {"lock-session"}}}},
+        {"screenshotArea", {"key 105 down 0x100", "key 105 up 0x100"}, {}},
+        {"sleepDisplay", {}, {{"/usr/bin/xset", {"dpms", "force", "off"}}}},
+    };
+    for (const Case& c : cases) {
+        poster.clear();
+        const auto launchesBefore = launcher.launches().size();
+        EXPECT_TRUE(linuxDispatcher.trigger(systemAction(c.name))) << c.name;
+        Strings withTime;
+        for (const auto& e : c.events) withTime.push_back("0.000 " + e);
+        EXPECT_THAT(events(), ElementsAreArray(withTime)) << c.name;
+        const auto launches = launcher.launches();
+        EXPECT_EQ(std::vector<SimProcessLauncher::Launch>(launches.begin() + long(launchesBefore), launches.end()),
+            c.launches)
+            << c.name;
+    }
+}
+
+TEST_F(ActionDispatcherTest, OnLinuxDesktopsTheProgramActionsRunWithoutPermissionAndTheShortcutsDoNot)
+{
+    ActionDispatcher linuxDispatcher{poster, launcher, workspace, queue, DesktopFlavour::linuxDesktop};
+    poster.setPostEventAccess(false);
+    EXPECT_TRUE(linuxDispatcher.trigger(systemAction("lockScreen")));
+    EXPECT_TRUE(linuxDispatcher.trigger(systemAction("sleepDisplay")));
+    EXPECT_FALSE(linuxDispatcher.trigger(systemAction("spotlight")));
+    EXPECT_FALSE(linuxDispatcher.trigger(systemAction("screenshotArea")));
+    EXPECT_EQ(launcher.launches().size(), 2u);
+    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(ActionDispatcherTest, ChunkUTF16NeverSplitsASurrogatePair)

@@ -61,7 +61,7 @@ TEST_P(KeyHoldSchedulerTokens, CancelAllFromATaskDueAtTheSameInstantStopsTheQueu
     KeyHoldScheduler scheduler(queue());
     int longPress = 0;
     // The canceller is queued first, so it runs while the long press is already due.
-    manual.after(0.5, [&] { scheduler.cancelAll(); });
+    manual.after(0.5, [&] { scheduler.cancelAll(); }).detach();
     scheduler.scheduleLongPress(0.5, [&] { ++longPress; });
     manual.advance(1);
     EXPECT_EQ(longPress, 0);

@@ -2,10 +2,12 @@
 
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimKeyEventMonitor.h"
+#include "support/ActionBuilders.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 
 namespace {
 
@@ -23,23 +25,6 @@ KeyEvent keyDown(uint16_t keyCode, uint64_t flags = 0)
 KeyEvent flagsChanged(uint16_t keyCode, uint64_t flags)
 {
     return {KeyEvent::Type::flagsChanged, keyCode, flags};
-}
-
-MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction modifierAction(ActionKind kind, std::string modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
 }
 
 class ShortcutRecorderTest : public testing::Test {
@@ -132,7 +117,7 @@ TEST_F(ShortcutRecorderTest, ASingleTapIsReportedAfterTheTapDelay)
     EXPECT_EQ(recorder.targetID(), "0x0042.press");
     queue.advance(0.001);
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], modifierAction(ActionKind::modifierTap, "rightOption"));
+    EXPECT_EQ(captured[0], withModifier(ActionKind::modifierTap, "rightOption"));
     EXPECT_NEAR(captureTimes[0], 0.48, 1e-9);
     EXPECT_TRUE(idleWhenCaptured[0]);
 }
@@ -144,7 +129,7 @@ TEST_F(ShortcutRecorderTest, TwoTapsWithinTheWindowAreADoubleTapAtOnce)
     queue.advance(0.3);
     tap(61, optionFlag);
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], modifierAction(ActionKind::doubleModifier, "rightOption"));
+    EXPECT_EQ(captured[0], withModifier(ActionKind::doubleModifier, "rightOption"));
     queue.advance(2);
     EXPECT_EQ(captured.size(), 1u); // the first tap's delayed check finds the recorder idle
 }
@@ -159,7 +144,7 @@ TEST_F(ShortcutRecorderTest, ASecondTapJustOutsideTheWindowSupersedesTheFirst)
     EXPECT_TRUE(captured.empty());
     queue.advance(0.1);
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], modifierAction(ActionKind::modifierTap, "option"));
+    EXPECT_EQ(captured[0], withModifier(ActionKind::modifierTap, "option"));
     EXPECT_NEAR(captureTimes[0], 0.75, 1e-9);
 }
 
@@ -171,7 +156,7 @@ TEST_F(ShortcutRecorderTest, TapsOfDifferentModifiersAreNotADoubleTap)
     tap(55, commandFlag);
     queue.advance(1);
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], modifierAction(ActionKind::modifierTap, "command"));
+    EXPECT_EQ(captured[0], withModifier(ActionKind::modifierTap, "command"));
     EXPECT_NEAR(captureTimes[0], 0.48, 1e-9);
 }
 
@@ -190,7 +175,7 @@ TEST_F(ShortcutRecorderTest, RightShiftAndRightControlRecordAsTheLeftHandKeys)
         tap(keyCode, flag);
         queue.advance(1);
         ASSERT_EQ(captured.size(), 1u) << keyCode;
-        EXPECT_EQ(captured[0], modifierAction(ActionKind::modifierTap, name));
+        EXPECT_EQ(captured[0], withModifier(ActionKind::modifierTap, name));
     }
 }
 
@@ -216,7 +201,7 @@ TEST_F(ShortcutRecorderTest, AReleaseWithoutItsLonePressIsSwallowedAndIgnored)
     EXPECT_EQ(monitor.deliver(flagsChanged(58, 0)), KeyEventVerdict::swallow); // option was alone last
     queue.advance(1);
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], modifierAction(ActionKind::modifierTap, "option"));
+    EXPECT_EQ(captured[0], withModifier(ActionKind::modifierTap, "option"));
 }
 
 TEST_F(ShortcutRecorderTest, CapsLockAndUnknownModifierKeysPassThrough)

@@ -38,18 +38,24 @@ TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueu
     EXPECT_TRUE(app.vm()->iohidOpenDenied.get());
 }
 
+// The hops queued while the delegate lived still run after it is gone and find nothing to touch
+// (a touch of the freed view model is what the AddressSanitizer build of this test reports);
+// a report after that queues nothing at all.
 TEST(AppDelegateConcurrency, ReportsQueuedForADelegateThatIsGoneDoNothing)
 {
     test::AppHarness h;
     h.launch();
+    h.queue.runPending();
     auto report = h.delegate->iohidMonitor().onAccessDenied;
     std::thread other([&] {
         for (int i = 0; i < 500; ++i) report(true);
     });
     other.join();
     h.delegate.reset();
-    h.queue.runPending(); // the queued hops find the delegate gone
-    SUCCEED();
+    EXPECT_GE(h.queue.runPending(), 500u);
+
+    report(true);
+    EXPECT_EQ(h.queue.runPending(), 0u);
 }
 
 } // namespace

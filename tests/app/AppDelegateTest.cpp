@@ -3,6 +3,7 @@
 #include "app/ButtonRouter.h"
 #include "app/PermissionCenter.h"
 #include "core/Files.h"
+#include "support/ActionBuilders.h"
 #include "support/AppHarness.h"
 #include "support/TempDir.h"
 
@@ -56,45 +57,17 @@ protected:
                 }
         });
     }
-    std::vector<std::string> voiceCalls;
-    void recordVoice(AppDelegate& app)
-    {
-        app.voice.stopMicBridgeSession
-            = [this](bool sendClose) { voiceCalls.push_back(sendClose ? "stop(close)" : "stop"); };
-        app.voice.restoreFallbackInputDevice
-            = [this](const std::string& reason) { voiceCalls.push_back("restore:" + reason); };
-        app.voice.refreshAudioInputState = [this] { voiceCalls.push_back("refresh"); };
-        app.voice.cancelRestoreDefaultInputTimer = [this] { voiceCalls.push_back("cancelRestore"); };
-    }
-
     test::AppHarness h;
 };
 
-MappedAction holdFn()
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierHold;
-    a.modifier = "fn";
-    return a;
-}
+const MappedAction holdFn = test::actions::withModifier(ActionKind::modifierHold, "fn");
 
 // --- Launch and wiring ---------------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
 {
     ProbeHidSystem probe(h.hid);
-    AppEnvironment env{h.queue, h.poster, h.keyEvents, h.launcher, h.workspace, probe, h.power, h.power, h.bluetooth,
-        h.audio, h.defaults, h.loginItem, h.wallClock, h.permissions, nullptr, nullptr, std::nullopt, std::nullopt, {},
-        {}, {}};
-    env.configFile = h.configFile();
-    AppDelegate app(env);
-    bool voiceWired = false;
-    app.voice.wireVoiceCallbacks = [&] {
-        voiceWired = true;
-        app.vm()->onToggleManualMic = [] {};
-        app.vm()->onInstallVirtualMicDriver = [] {};
-        app.vm()->onUninstallVirtualMicDriver = [] {};
-    };
+    AppDelegate app(h.environment({.hidSystem = &probe}));
 
     int starts = 0;
     probe.onCreate = [&] {
@@ -138,9 +111,16 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
             {"log.onUsageEvent", bool(app.btleLogMonitor().onUsageEvent)},
             {"log.onError", bool(app.btleLogMonitor().onError)},
             {"atvv.onStateChanged", bool(app.atvvMonitor().onStateChanged)},
+            {"atvv.onCapabilities", bool(app.atvvMonitor().onCapabilities)},
+            {"atvv.onAudioSync", bool(app.atvvMonitor().onAudioSync)},
+            {"atvv.onAudioStart", bool(app.atvvMonitor().onAudioStart)},
+            {"atvv.onAudioStop", bool(app.atvvMonitor().onAudioStop)},
+            {"atvv.onAudioPacket", bool(app.atvvMonitor().onAudioPacket)},
+            {"atvv.onVoicePressed", bool(app.atvvMonitor().onVoicePressed)},
+            {"atvv.onVoiceReleased", bool(app.atvvMonitor().onVoiceReleased)},
             {"router.updateActiveUsage", bool(app.router()->updateActiveUsage)},
             {"router.refreshAccessibilityStatus", bool(app.router()->refreshAccessibilityStatus)},
-            {"voice", voiceWired},
+            {"router.micSelection", bool(app.router()->micSelection)},
         };
         for (const auto& [name, isSet] : wired) EXPECT_TRUE(isSet) << name;
         // The atvv monitor is the last to start: its central does not exist yet.
@@ -172,18 +152,18 @@ TEST_F(AppDelegateTest, LaunchRestoresADefaultInputLeftOnTheVirtualMicrophone)
     const auto mic = h.audio.addDevice(SimAudioDevice::builtInMicrophone());
     const auto virtualMic = h.audio.addDevice(SimAudioDevice::vendrelRemoteMic());
     h.audio.userSelectsDefaultInput(virtualMic);
-    AppDelegate& app = h.make();
-    recordVoice(app);
-    app.applicationDidFinishLaunching();
-    EXPECT_THAT(voiceCalls, testing::Contains("restore:启动恢复桌面麦"));
+    AppDelegate& app = h.launch();
+    EXPECT_EQ(h.audio.defaultInputDevice(), mic);
+    EXPECT_THAT(h.logEvents(), testing::Contains("启动恢复桌面麦"));
     EXPECT_EQ(app.vm()->blackHoleDeviceName.get(), "Vendrel Remote Mic");
 
-    voiceCalls.clear();
-    h.audio.userSelectsDefaultInput(mic);
-    AppDelegate& again = h.make();
-    recordVoice(again);
-    again.applicationDidFinishLaunching();
-    EXPECT_THAT(voiceCalls, testing::Not(testing::Contains("restore:启动恢复桌面麦")));
+    // A real microphone chosen by the user is left alone.
+    const auto history = h.audio.defaultInputHistory().size();
+    AppDelegate& again = h.launch();
+    EXPECT_EQ(h.audio.defaultInputDevice(), mic);
+    EXPECT_EQ(h.audio.defaultInputHistory().size(), history);
+    EXPECT_THAT(h.logEvents(), testing::Not(testing::Contains("启动恢复桌面麦")));
+    EXPECT_EQ(again.vm()->currentDefaultInputName.get(), "MacBook Pro Microphone");
 }
 
 TEST_F(AppDelegateTest, HidReportOfTheAttachedRemoteRunsItsBinding)
@@ -200,20 +180,6 @@ TEST_F(AppDelegateTest, HidReportOfTheAttachedRemoteRunsItsBinding)
     EXPECT_EQ(app.vm()->logs->at(1).rawHex, "R2: 41 00");
     EXPECT_EQ(app.vm()->logs->at(1).event, "按下触发");
     EXPECT_EQ(app.vm()->iohidPacketCount.get(), 2);
-}
-
-TEST_F(AppDelegateTest, VoiceStateReachesTheViewModelAndLeavingReadyStopsTheMicrophone)
-{
-    AppDelegate& app = h.make();
-    recordVoice(app);
-    app.applicationDidFinishLaunching();
-    voiceCalls.clear();
-    app.atvvMonitor().onStateChanged(ATVVConnectionState::ready);
-    EXPECT_EQ(app.vm()->atvvState.get(), ATVVConnectionState::ready);
-    EXPECT_TRUE(voiceCalls.empty());
-    app.atvvMonitor().onStateChanged(ATVVConnectionState::bluetoothOff);
-    EXPECT_EQ(app.vm()->atvvState.get(), ATVVConnectionState::bluetoothOff);
-    EXPECT_THAT(voiceCalls, ElementsAre("stop"));
 }
 
 TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
@@ -273,7 +239,7 @@ TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     EXPECT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     app.vm()->isLogRedacted.set(true);
@@ -326,7 +292,7 @@ TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
 {
     AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
     ASSERT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     changeConfig([](AppConfig& config) { config.enabled = false; });
@@ -350,37 +316,15 @@ TEST_F(AppDelegateTest, SwitchingOffWhileTheAirMouseMovesStopsIt)
 
 TEST_F(AppDelegateTest, ConfigurationChangeIsSavedAndApplied)
 {
-    AppDelegate& app = h.make();
-    recordVoice(app);
-    app.applicationDidFinishLaunching();
-    voiceCalls.clear();
+    AppDelegate& app = h.launch();
     changeConfig([](AppConfig& config) {
         config.micHighNibbleFirst = false;
         config.micBridgeEnabled = false;
     });
     EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), app.vm()->config.get());
     EXPECT_FALSE(app.adpcmDecoder().highNibbleFirst);
-    EXPECT_THAT(voiceCalls, ElementsAre("stop(close)", "refresh"));
-}
-
-TEST_F(AppDelegateTest, ConfigurationChangeRestoresFallbackWhenNoSessionNeedsTheVirtualMicrophone)
-{
-    h.audio.addDevice(SimAudioDevice::builtInMicrophone());
-    const auto virtualMic = h.audio.addDevice(SimAudioDevice::vendrelRemoteMic());
-    AppDelegate& app = h.make();
-    recordVoice(app);
-    bool hostMic = true;
-    app.voice.isHostMicActive = [&] { return hostMic; };
-    app.applicationDidFinishLaunching();
-    h.audio.userSelectsDefaultInput(virtualMic);
-    voiceCalls.clear();
-
-    changeConfig([](AppConfig& config) { config.longPressMs = 600; });
-    EXPECT_THAT(voiceCalls, ElementsAre("refresh")); // a hands-free session holds it
-    hostMic = false;
-    voiceCalls.clear();
-    changeConfig([](AppConfig& config) { config.longPressMs = 700; });
-    EXPECT_THAT(voiceCalls, ElementsAre("restore:切换回退桌面麦", "refresh"));
+    changeConfig([](AppConfig& config) { config.micHighNibbleFirst = true; });
+    EXPECT_TRUE(app.adpcmDecoder().highNibbleFirst);
 }
 
 TEST_F(AppDelegateTest, ExportThenImportRestoresTheSameConfiguration)
@@ -585,7 +529,8 @@ TEST_F(AppDelegateTest, LoggingProfileInstallationIsFollowedByThePoll)
     RemoteBarViewModel& vm = *app.vm();
     vm.markProfileVerified(true);
     vm.isLogRedacted.set(true);
-    const auto subsystem = h.dir / "subsystem.plist";
+    const auto subsystem = h.bluetoothProfilePaths().front();
+    std::filesystem::create_directories(subsystem.parent_path());
     std::ofstream(subsystem) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>DEFAULT-OPTIONS</key><dict>
 <key>Enable-Private-Data</key><true/><key>Level</key><dict><key>Enable</key><string>debug</string></dict>
@@ -715,25 +660,22 @@ TEST_F(AppDelegateTest, RelaunchFromTheVisibleSettingsWindowReopensIt)
     EXPECT_FALSE(app.isTerminated()); // the host ends the process and calls the shutdown itself
 }
 
-TEST_F(AppDelegateTest, ShutdownClosesTheMicrophoneRestoresInputAndReleasesKeys)
+TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 {
-    AppDelegate& app = h.make();
-    recordVoice(app);
-    app.voice.didSwitchDefaultInput = [] { return true; };
-    app.applicationDidFinishLaunching();
+    AppDelegate& app = h.launch();
     h.attachRemote();
-    bind("0x0041", holdFn());
+    bind("0x0041", holdFn);
     h.sendUsage(0x0041);
-    voiceCalls.clear();
+    ASSERT_FALSE(app.dispatcher().modifierState().held.empty());
 
     app.vm()->onQuit();
-    // The last stop comes from the voice monitor going idle as it is stopped.
-    EXPECT_THAT(voiceCalls, ElementsAre("cancelRestore", "stop(close)", "restore:退出恢复桌面麦", "stop"));
     EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
     EXPECT_FALSE(app.iohidMonitor().isStarted());
     EXPECT_FALSE(app.permissions()->isPolling());
+    EXPECT_EQ(app.atvvMonitor().state(), ATVVConnectionState::idle);
+    const auto rows = app.vm()->logs->size();
     app.applicationWillTerminate(); // only once
-    EXPECT_EQ(voiceCalls.size(), 4u);
+    EXPECT_EQ(app.vm()->logs->size(), rows);
     // Nothing is routed any more.
     const auto events = h.poster.posted().size();
     h.queue.advance(70);

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ConfigurationActions.h"
 #include "app/VoiceCoordination.h"
 #include "core/Files.h"
 #include "core/Hex.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tovaro;
 using Strings = std::vector<std::string>;
@@ -102,6 +104,98 @@ TEST(AppDelegateVoiceTest, QuittingWithTheMicOpenClosesItAndRestoresTheInput)
     EXPECT_EQ(app.writes(), (Strings{"0C 00", "0D 01"}));
     EXPECT_EQ(app.audio.defaultInputName(), "MacBook Pro Microphone");
     EXPECT_EQ(app.rows().back(), "MIC←|退出恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone");
+    const auto rows = app.rows().size();
+    delegate.applicationWillTerminate(); // the shutdown runs once
+    EXPECT_EQ(app.writes(), (Strings{"0C 00", "0D 01"}));
+    EXPECT_EQ(app.rows().size(), rows);
+}
+
+TEST(AppDelegateVoiceTest, QuittingDuringTheRestorePauseRestoresOnceWithTheQuitReason)
+{
+    VoiceApp app;
+    auto& delegate = app.start();
+    app.vm().onToggleManualMic();
+    app.queue.advance(1);
+    app.vm().onToggleManualMic(); // the input returns 0.9 s after the stop
+    app.queue.advance(0.3);
+    ASSERT_EQ(app.audio.defaultInputName(), "Vendrel Remote Mic");
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(app.audio.defaultInputName(), "MacBook Pro Microphone");
+    app.queue.advance(2);
+    EXPECT_TRUE(app.hasRow("MIC←|退出恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone"));
+    EXPECT_FALSE(app.hasRow("MIC←|停麦恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone"));
+    EXPECT_EQ(app.writes(), (Strings{"0C 00", "0D 01"})); // closed by the stop, not again
+}
+
+TEST(AppDelegateVoiceTest, LeavingReadyEndsTheSessionWithoutWritingToTheRemote)
+{
+    VoiceApp app;
+    app.start();
+    app.vm().onToggleManualMic();
+    app.queue.advance(1);
+    ASSERT_TRUE(app.vm().isHandsFreeMicActive.get());
+    app.bluetooth.setState(BleManagerState::poweredOff);
+    app.queue.advance(0.1);
+    EXPECT_EQ(app.vm().atvvState.get(), ATVVConnectionState::bluetoothOff);
+    EXPECT_FALSE(app.vm().isHandsFreeMicActive.get());
+    EXPECT_FALSE(app.vm().isMicStreaming.get());
+    EXPECT_EQ(app.writes(), Strings{"0C 00"});
+    app.queue.advance(1);
+    EXPECT_EQ(app.audio.defaultInputName(), "MacBook Pro Microphone");
+    EXPECT_TRUE(app.hasRow("MIC←|停麦恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone"));
+}
+
+// Each way of replacing the configuration puts back a default input left on the virtual
+// microphone while no session needs it, with its own reason.
+TEST(AppDelegateVoiceTest, AReplacedConfigurationPutsBackTheVirtualMicWithItsReason)
+{
+    struct Case {
+        const char* reason;
+        std::function<void(VoiceApp&)> replace;
+    };
+    const std::vector<Case> cases{
+        {"切换回退桌面麦",
+            [](VoiceApp& app) {
+                app.vm().config.modify([](AppConfig& c) { c.longPressMs = 600; });
+                app.vm().onConfigChanged(app.vm().config.get());
+            }},
+        {"恢复默认切回桌面麦", [](VoiceApp& app) { app.vm().onResetDefaults(); }},
+        {"导入配置恢复桌面麦",
+            [](VoiceApp& app) {
+                const auto file = app.dir / "import.json";
+                ASSERT_TRUE(files::writeAtomically(file, AppConfig::defaultConfig().encode()));
+                ASSERT_TRUE(app.delegate->configurationActions()->importConfig(file));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        VoiceApp app;
+        app.start();
+        app.audio.userSelectsDefaultInput(app.devices.vendrelRemoteMic);
+        c.replace(app);
+        EXPECT_EQ(app.audio.defaultInputName(), "MacBook Pro Microphone");
+        EXPECT_TRUE(app.hasRow(std::string("MIC←|") + c.reason + "|Vendrel Remote Mic → MacBook Pro Microphone"));
+    }
+}
+
+TEST(AppDelegateVoiceTest, AConfigurationChangeLeavesTheVirtualMicToARunningSession)
+{
+    VoiceApp app;
+    app.start();
+    auto edit = [&](int longPressMs) {
+        app.vm().config.modify([&](AppConfig& c) { c.longPressMs = longPressMs; });
+        app.vm().onConfigChanged(app.vm().config.get());
+    };
+    app.vm().onToggleManualMic();
+    app.queue.advance(1);
+    edit(600);
+    EXPECT_EQ(app.audio.defaultInputName(), "Vendrel Remote Mic");
+    EXPECT_TRUE(app.vm().isHandsFreeMicActive.get());
+
+    app.vm().onToggleManualMic(); // stopped: nothing holds the virtual microphone any more
+    edit(700);
+    EXPECT_EQ(app.audio.defaultInputName(), "MacBook Pro Microphone");
+    EXPECT_TRUE(app.hasRow("MIC←|切换回退桌面麦|Vendrel Remote Mic → MacBook Pro Microphone"));
 }
 
 TEST(AppDelegateVoiceTest, TurningTheBridgeOffEndsAHandsFreeSession)
@@ -121,7 +215,7 @@ TEST(AppDelegateVoiceTest, TurningTheBridgeOffEndsAHandsFreeSession)
 TEST(AppDelegateVoiceTest, InstallingTheDriverStopsTheMicAndRefreshesTheAudioPage)
 {
     VoiceApp app;
-    SimPrivilegedShell shell(app.queue);
+    SimPrivilegedShell& shell = app.shell;
     app.privilegedShell = &shell;
     app.bundlePath = (app.dir / "Tovaro.app").string();
     std::filesystem::create_directories(

@@ -10,6 +10,7 @@
 #include "platform/sim/SimUserDefaults.h"
 #include "platform/sim/SimWallClock.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/ActionBuilders.h"
 #include "ui/RemoteBarViewModel.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 using testing::ElementsAre;
 using testing::StartsWith;
 
@@ -27,24 +29,6 @@ constexpr uint16_t keyReturn = 36;
 constexpr uint16_t keyEscape = 53;
 constexpr uint16_t keyDownArrow = 125;
 constexpr uint16_t keyUpArrow = 126;
-
-MappedAction combo(uint16_t keyCode, std::vector<std::string> modifiers = {}, bool repeatable = false)
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    a.repeatable = repeatable;
-    return a;
-}
-
-MappedAction withModifier(ActionKind kind, std::string modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
-}
 
 // One signal-log row in a form that compares as text: "channel code [raw] event | summary (!)".
 std::string rowText(const SignalLogEntry& e)

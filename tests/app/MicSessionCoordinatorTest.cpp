@@ -3,6 +3,7 @@
 #include "app/MicSessionTexts.h"
 #include "model/MappedAction.h"
 
+#include "support/ActionBuilders.h"
 #include "support/MicRig.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 using test::MicRig;
 using Strings = std::vector<std::string>;
 
@@ -34,22 +36,7 @@ size_t count(const Strings& list, const std::string& prefix)
         std::count_if(list.begin(), list.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-MappedAction keyCombo(uint16_t keyCode, std::vector<std::string> modifiers = {})
-{
-    MappedAction action;
-    action.kind = ActionKind::keyCombo;
-    action.keyCode = keyCode;
-    action.modifiers = std::move(modifiers);
-    return action;
-}
-
-MappedAction fnTap()
-{
-    MappedAction action;
-    action.kind = ActionKind::modifierTap;
-    action.modifier = "fn";
-    return action;
-}
+const MappedAction fnTap = withModifier(ActionKind::modifierTap, "fn");
 
 } // namespace
 
@@ -270,6 +257,27 @@ TEST(MicSessionCoordinatorTest, ShortPacketRemotesGetAFreshSegmentEvery54Seconds
     EXPECT_FALSE(rig.bridge.isRunning());
 }
 
+// The re-open of a fresh segment belongs to its session: a session stopped and opened again in
+// the pause gets one open of its own and no second one from the old segment.
+TEST(MicSessionCoordinatorTest, ASegmentReopenDoesNotOutliveItsSession)
+{
+    SimATVVRemote::Options options;
+    options.shortPacketFirmware = true;
+    MicRig rig(options);
+    rig.vm.deviceInfo.modify([](RemoteDeviceInfo& info) {
+        info.connected = true;
+        info.versionNumber = 0x011B;
+    });
+    rig.audio.setOtherProcessRecording(true);
+    rig.mic.toggleManualMic();
+    rig.queue.advance(54.05); // the segment restart closed the stream; its re-open is due at 54.12
+    rig.mic.toggleManualMic();
+    rig.mic.toggleManualMic();
+    rig.queue.advance(1);
+    EXPECT_EQ(opensAndCloses(rig), (Strings{"0C 00 @0.000", "0D 01 @54.000", "0D 01 @54.050", "0C 00 @54.050"}));
+    EXPECT_TRUE(rig.mic.hostMicActive());
+}
+
 TEST(MicSessionCoordinatorTest, AStalledSegmentIsRestartedAtOnce)
 {
     SimATVVRemote::Options options;
@@ -338,7 +346,7 @@ TEST(MicSessionCoordinatorTest, EscapeDuringPushToTalkSendsTheKeyThenClosesAndDr
     Strings performed;
     rig.remote.pressVoiceKey();
     rig.queue.advance(0.5);
-    rig.mic.coordinateTrigger(keyCombo(53), "0x0046", [&] { performed.push_back("escape @" + rig.stamp()); });
+    rig.mic.coordinateTrigger(combo(53), "0x0046", [&] { performed.push_back("escape @" + rig.stamp()); });
     EXPECT_EQ(performed, Strings{"escape @0.500"});
     EXPECT_EQ(rig.writes(), Strings{"0D 01"});
     EXPECT_FALSE(rig.vm.isMicStreaming.get());
@@ -357,10 +365,10 @@ TEST(MicSessionCoordinatorTest, EscapeWithModifiersOrWithoutAnOpenMicOnlyPerform
 {
     MicRig rig;
     int performed = 0;
-    rig.mic.coordinateTrigger(keyCombo(53), "0x0046", [&] { ++performed; });
+    rig.mic.coordinateTrigger(combo(53), "0x0046", [&] { ++performed; });
     rig.remote.pressVoiceKey();
     rig.queue.advance(0.5);
-    rig.mic.coordinateTrigger(keyCombo(53, {"command"}), "0x0046", [&] { ++performed; });
+    rig.mic.coordinateTrigger(combo(53, {"command"}), "0x0046", [&] { ++performed; });
     EXPECT_EQ(performed, 2);
     EXPECT_TRUE(rig.writes().empty());
     EXPECT_TRUE(rig.vm.isMicStreaming.get());
@@ -370,7 +378,7 @@ TEST(MicSessionCoordinatorTest, AnFnShortcutOpensHandsFreeBeforeItsKeyAndASecond
 {
     MicRig rig;
     Strings performed;
-    rig.mic.coordinateTrigger(fnTap(), "0x0041", [&] { performed.push_back("fn @" + rig.stamp()); });
+    rig.mic.coordinateTrigger(fnTap, "0x0041", [&] { performed.push_back("fn @" + rig.stamp()); });
     EXPECT_TRUE(performed.empty());
     EXPECT_TRUE(rig.mic.hostMicActive());
     EXPECT_EQ(rig.writes(), Strings{"0C 00"});
@@ -393,11 +401,11 @@ TEST(MicSessionCoordinatorTest, FnShortcutsOnlyPerformWhileTheBridgeIsOffOrTheRe
     MicRig rig;
     int performed = 0;
     rig.configure([](AppConfig& c) { c.micBridgeEnabled = false; });
-    rig.mic.coordinateTrigger(fnTap(), "0x0041", [&] { ++performed; });
+    rig.mic.coordinateTrigger(fnTap, "0x0041", [&] { ++performed; });
     rig.configure([](AppConfig& c) { c.micBridgeEnabled = true; });
     rig.monitor.stop();
-    rig.mic.coordinateTrigger(fnTap(), "0x0041", [&] { ++performed; });
-    rig.mic.coordinateTrigger(fnTap(), "voice", [&] { ++performed; });
+    rig.mic.coordinateTrigger(fnTap, "0x0041", [&] { ++performed; });
+    rig.mic.coordinateTrigger(fnTap, "voice", [&] { ++performed; });
     EXPECT_EQ(performed, 3);
     EXPECT_FALSE(rig.mic.hostMicActive());
     EXPECT_TRUE(rig.writes().empty());
@@ -456,7 +464,7 @@ TEST(MicSessionCoordinatorTest, DisablingTheBridgeEndsTheSessionAndTheNibbleOrde
         c.micBridgeEnabled = false;
         c.micHighNibbleFirst = false;
     });
-    rig.mic.applyMicConfiguration(rig.vm.config.get());
+    rig.mic.applyConfiguration(ConfigurationChange::edited);
     EXPECT_FALSE(rig.mic.hostMicActive());
     EXPECT_FALSE(rig.decoder.highNibbleFirst);
     EXPECT_EQ(rig.writes(), (Strings{"0C 00", "0D 01"}));

@@ -23,6 +23,6 @@ TEST(RunLoop, RunUntilStopsWhenTheConditionHolds)
 {
     RunLoop loop;
     bool done = false;
-    loop.after(0.01, [&] { done = true; });
+    loop.after(0.01, [&] { done = true; }).detach();
     EXPECT_TRUE(loop.runUntil([&] { return done; }, 5.0));
 }

@@ -1,5 +1,6 @@
 #include "model/KeymapFormatter.h"
 #include "model/KeymapCalloutInfo.h"
+#include "support/ActionBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,67 +9,12 @@
 #include <vector>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 using Press = KeymapFormatter::Press;
-
-MappedAction combo(std::optional<uint16_t> keyCode, std::optional<Strings> modifiers = Strings{})
-{
-    MappedAction a;
-    a.kind = ActionKind::keyCombo;
-    a.keyCode = keyCode;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction withModifier(ActionKind kind, std::optional<std::string> modifier)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.modifier = std::move(modifier);
-    return a;
-}
-
-MappedAction chord(std::optional<Strings> modifiers)
-{
-    MappedAction a;
-    a.kind = ActionKind::modifierChord;
-    a.modifiers = std::move(modifiers);
-    return a;
-}
-
-MappedAction media(std::optional<std::string> key)
-{
-    MappedAction a;
-    a.kind = ActionKind::media;
-    a.mediaKey = std::move(key);
-    return a;
-}
-
-MappedAction systemAction(std::optional<std::string> name)
-{
-    MappedAction a;
-    a.kind = ActionKind::system;
-    a.systemAction = std::move(name);
-    return a;
-}
-
-MappedAction withPayload(ActionKind kind, std::optional<std::string> payload)
-{
-    MappedAction a;
-    a.kind = kind;
-    a.payload = std::move(payload);
-    return a;
-}
-
-MappedAction ofKind(ActionKind kind)
-{
-    MappedAction a;
-    a.kind = kind;
-    return a;
-}
 
 ButtonBinding binding(MappedAction press, std::optional<MappedAction> longPress = std::nullopt)
 {
@@ -150,7 +96,7 @@ TEST(KeymapFormatter, RecognisesVoxleyActions)
             false},
         {"media", media("play_pause"), false},
         {"none", MappedAction::none(), false},
-        {"mouse", ofKind(ActionKind::toggleMouseMode), false},
+        {"mouse", MappedAction{.kind = ActionKind::toggleMouseMode}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(KeymapFormatter::isVoxleyAction(c.action), c.voxley) << c.name;
 }
@@ -230,7 +176,7 @@ TEST(KeymapFormatter, NamesMediaSystemAndOtherActions)
         {"sleep display", systemAction("sleepDisplay"), "关闭显示器", {"熄屏"}},
         {"system invalid", systemAction("reboot"), "系统动作", {"系统"}},
         {"system absent", systemAction(std::nullopt), "系统动作", {"系统"}},
-        {"mouse", ofKind(ActionKind::toggleMouseMode), "切换飞鼠模式", {"飞鼠"}},
+        {"mouse", MappedAction{.kind = ActionKind::toggleMouseMode}, "切换飞鼠模式", {"飞鼠"}},
         {"text", withPayload(ActionKind::text, "hello"), "hello", {"文本"}},
         {"text every prefix removed", withPayload(ActionKind::text, "文本: x"), "x", {"文本"}},
         {"text empty", withPayload(ActionKind::text, " \n "), "输入文本（空）", {"文本"}},
@@ -282,7 +228,7 @@ TEST(KeymapFormatter, DescribesLongPresses)
         {"command escape", combo(53, Strings{"command"}), "长按 ⌘⎋"},
         {"copy has no own wording", combo(8, Strings{"command"}), "长按 ⌘C"},
         {"undo without key code", combo(std::nullopt, Strings{"command"}), "长按 ⌘?"},
-        {"mouse", ofKind(ActionKind::toggleMouseMode), "长按 切换飞鼠模式"},
+        {"mouse", MappedAction{.kind = ActionKind::toggleMouseMode}, "长按 切换飞鼠模式"},
         {"fn tap", withModifier(ActionKind::modifierTap, "fn"), "长按 单击 fn 地球键"},
         {"text keeps its prefix", withPayload(ActionKind::text, "hello"), "长按 文本: hello"},
     };
@@ -327,7 +273,7 @@ TEST(KeymapFormatter, CategoryFollowsThePressAction)
         {"voxley tap", withModifier(ActionKind::modifierTap, "fn"), KeymapCategory::voxley},
         {"voxley option A", combo(0, Strings{"option"}), KeymapCategory::voxley},
         {"voxley chord", chord(Strings{"fn"}), KeymapCategory::voxley},
-        {"mouse", ofKind(ActionKind::toggleMouseMode), KeymapCategory::system},
+        {"mouse", MappedAction{.kind = ActionKind::toggleMouseMode}, KeymapCategory::system},
         {"media", media("volume_up"), KeymapCategory::media},
         {"invalid media still media", media("bogus"), KeymapCategory::media},
         {"system", systemAction("spotlight"), KeymapCategory::system},
@@ -385,7 +331,7 @@ TEST(KeymapFormatter, RoleNamesWhatThePressDoes)
         {"tap without modifier uses its summary", withModifier(ActionKind::modifierTap, std::nullopt), "单击 fn"},
         {"return", combo(36), "↩"},
         {"media", media("volume_up"), "音量加"},
-        {"mouse", ofKind(ActionKind::toggleMouseMode), "切换飞鼠模式"},
+        {"mouse", MappedAction{.kind = ActionKind::toggleMouseMode}, "切换飞鼠模式"},
         {"none", MappedAction::none(), "无动作"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "model/MappedAction.h"
 
+#include "support/ActionBuilders.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,35 +10,11 @@
 
 using namespace tovaro;
 using nlohmann::json;
+using namespace tovaro::test::actions;
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-MappedAction keyCombo(std::optional<std::uint16_t> keyCode, std::optional<Strings> modifiers)
-{
-    return MappedAction{.kind = ActionKind::keyCombo, .keyCode = keyCode, .modifiers = std::move(modifiers)};
-}
-MappedAction withModifier(ActionKind kind, std::optional<std::string> modifier)
-{
-    return MappedAction{.kind = kind, .modifier = std::move(modifier)};
-}
-MappedAction chord(std::optional<Strings> modifiers)
-{
-    return MappedAction{.kind = ActionKind::modifierChord, .modifiers = std::move(modifiers)};
-}
-MappedAction media(std::optional<std::string> raw)
-{
-    return MappedAction{.kind = ActionKind::media, .mediaKey = std::move(raw)};
-}
-MappedAction desktopAction(std::optional<std::string> raw)
-{
-    return MappedAction{.kind = ActionKind::system, .systemAction = std::move(raw)};
-}
-MappedAction withPayload(ActionKind kind, std::optional<std::string> payload)
-{
-    return MappedAction{.kind = kind, .payload = std::move(payload)};
-}
 
 std::string repeated(const std::string& piece, int times)
 {
@@ -69,14 +47,14 @@ TEST(MappedAction, SummaryFollowsTheRulesOfEachKind)
         {"none", MappedAction::none(), "无动作"},
         {"none ignores fields", MappedAction{.kind = ActionKind::none, .keyCode = 36, .payload = "x"}, "无动作"},
         // keyCombo: symbols of the valid modifiers in order, then the key's name or "?".
-        {"key with command", keyCombo(36, Strings{"command"}), "⌘↩"},
-        {"arrow without modifiers", keyCombo(126, Strings{}), "↑"},
-        {"absent modifiers", keyCombo(126, std::nullopt), "↑"},
-        {"modifiers keep list order", keyCombo(21, Strings{"shift", "command"}), "⇧⌘4"},
-        {"invalid modifiers are skipped", keyCombo(0, Strings{"bogus", "option", "Command"}), "⌥A"},
-        {"no key code", keyCombo(std::nullopt, Strings{"command", "shift"}), "⌘⇧?"},
-        {"nothing valid at all", keyCombo(std::nullopt, Strings{"hyper"}), "?"},
-        {"unnamed key code", keyCombo(200, Strings{"control"}), "⌃Key(200)"},
+        {"key with command", combo(36, Strings{"command"}), "⌘↩"},
+        {"arrow without modifiers", combo(126, Strings{}), "↑"},
+        {"absent modifiers", combo(126, std::nullopt), "↑"},
+        {"modifiers keep list order", combo(21, Strings{"shift", "command"}), "⇧⌘4"},
+        {"invalid modifiers are skipped", combo(0, Strings{"bogus", "option", "Command"}), "⌥A"},
+        {"no key code", combo(std::nullopt, Strings{"command", "shift"}), "⌘⇧?"},
+        {"nothing valid at all", combo(std::nullopt, Strings{"hyper"}), "?"},
+        {"unnamed key code", combo(200, Strings{"control"}), "⌃Key(200)"},
         // Modifier taps, holds and double taps: fixed texts when the modifier is absent or invalid.
         {"tap fn", withModifier(ActionKind::modifierTap, "fn"), "单击 fn 地球键"},
         {"tap right option", withModifier(ActionKind::modifierTap, "rightOption"), "单击 右 ⌥ Option"},
@@ -105,10 +83,10 @@ TEST(MappedAction, SummaryFollowsTheRulesOfEachKind)
         {"media play pause", media("play_pause"), "播放 / 暂停"},
         {"media case name is not a raw value", media("volumeUp"), "媒体键"},
         {"media absent", media(std::nullopt), "媒体键"},
-        {"system lock", desktopAction("lockScreen"), "锁定屏幕 (⌃⌘Q)"},
-        {"system mission control", desktopAction("missionControl"), "调度中心 · F3 (⌃↑)"},
-        {"system invalid", desktopAction("reboot"), "系统动作"},
-        {"system absent", desktopAction(std::nullopt), "系统动作"},
+        {"system lock", systemAction("lockScreen"), "锁定屏幕 (⌃⌘Q)"},
+        {"system mission control", systemAction("missionControl"), "调度中心 · F3 (⌃↑)"},
+        {"system invalid", systemAction("reboot"), "系统动作"},
+        {"system absent", systemAction(std::nullopt), "系统动作"},
         {"mouse mode", MappedAction{.kind = ActionKind::toggleMouseMode}, "切换飞鼠模式"},
         // Text and shell: trimmed, shortened by user-perceived characters.
         {"text", withPayload(ActionKind::text, "hello"), "文本: hello"},
@@ -144,6 +122,19 @@ TEST(MappedAction, SummaryFollowsTheRulesOfEachKind)
     for (const SummaryCase& c : cases) EXPECT_EQ(c.action.summary(), c.expected) << c.name;
 }
 
+TEST(MappedAction, OnLinuxDesktopsOnlyTheDesktopActionsSummariseDifferently)
+{
+    const std::vector<std::pair<MappedAction, std::string>> cases{
+        {systemAction("lockScreen"), "锁定屏幕"},
+        {systemAction("screenshotArea"), "区域截图 (Print)"},
+        {systemAction("reboot"), "系统动作"},
+        {MappedAction{.kind = ActionKind::keyCombo, .keyCode = 49, .modifiers = Strings{"command"}}, "⌘Space"},
+        {media("mute"), "静音"},
+    };
+    for (const auto& [action, expected] : cases)
+        EXPECT_EQ(action.summary(DesktopFlavour::linuxDesktop), expected) << action.summary();
+}
+
 TEST(MappedAction, ValidCasesOfTheRawFields)
 {
     MappedAction action{.kind = ActionKind::keyCombo,
@@ -167,13 +158,13 @@ TEST(MappedActionJSON, NoneEncodesToKindAndRepeatableOnly)
 TEST(MappedActionJSON, PresentFieldsAreWrittenAbsentOnesLeftOut)
 {
     const std::vector<std::pair<MappedAction, std::string>> cases{
-        {keyCombo(36, Strings{}), R"({"keyCode":36,"kind":"keyCombo","modifiers":[],"repeatable":false})"},
+        {combo(36, Strings{}), R"({"keyCode":36,"kind":"keyCombo","modifiers":[],"repeatable":false})"},
         {MappedAction{
              .kind = ActionKind::keyCombo, .keyCode = 126, .modifiers = Strings{"command", "x"}, .repeatable = true},
             R"({"keyCode":126,"kind":"keyCombo","modifiers":["command","x"],"repeatable":true})"},
         {withModifier(ActionKind::modifierTap, "fn"), R"({"kind":"modifierTap","modifier":"fn","repeatable":false})"},
         {media("volume_up"), R"({"kind":"media","mediaKey":"volume_up","repeatable":false})"},
-        {desktopAction("lockScreen"), R"({"kind":"system","repeatable":false,"systemAction":"lockScreen"})"},
+        {systemAction("lockScreen"), R"({"kind":"system","repeatable":false,"systemAction":"lockScreen"})"},
         {withPayload(ActionKind::openApp, "/Applications/A.app"),
             R"({"kind":"openApp","payload":"/Applications/A.app","repeatable":false})"},
         {MappedAction{.kind = ActionKind::toggleMouseMode}, R"({"kind":"toggleMouseMode","repeatable":false})"},
@@ -203,10 +194,10 @@ TEST(MappedActionJSON, DecodingDefaultsAndAccepts)
     };
     const std::vector<Case> cases{
         {R"({"kind":"none"})", MappedAction::none()},
-        {R"({"kind":"keyCombo","keyCode":36})", keyCombo(36, std::nullopt)},
-        {R"({"kind":"keyCombo","keyCode":0,"modifiers":[]})", keyCombo(0, Strings{})},
-        {R"({"kind":"keyCombo","keyCode":65535})", keyCombo(65535, std::nullopt)},
-        {R"({"kind":"keyCombo","keyCode":36.0})", keyCombo(36, std::nullopt)},
+        {R"({"kind":"keyCombo","keyCode":36})", combo(36, std::nullopt)},
+        {R"({"kind":"keyCombo","keyCode":0,"modifiers":[]})", combo(0, Strings{})},
+        {R"({"kind":"keyCombo","keyCode":65535})", combo(65535, std::nullopt)},
+        {R"({"kind":"keyCombo","keyCode":36.0})", combo(36, std::nullopt)},
         {R"({"kind":"media","mediaKey":"volumeUp","repeatable":true})",
             MappedAction{.kind = ActionKind::media, .mediaKey = "volumeUp", .repeatable = true}},
         // Null is the same as a missing key.

@@ -1,5 +1,7 @@
 #include "model/RemoteButtonCatalog.h"
 
+#include "support/ActionBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,49 +9,33 @@
 #include <vector>
 
 using namespace tovaro;
+using namespace tovaro::test::actions;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-MappedAction keyAction(std::uint16_t keyCode, Strings modifiers = {}, bool repeatable = false)
-{
-    return MappedAction{
-        .kind = ActionKind::keyCombo, .keyCode = keyCode, .modifiers = std::move(modifiers), .repeatable = repeatable};
-}
-MappedAction modifierAction(ActionKind kind, std::string modifier)
-{
-    return MappedAction{.kind = kind, .modifier = std::move(modifier)};
-}
-MappedAction mediaAction(std::string raw, bool repeatable = false)
-{
-    return MappedAction{.kind = ActionKind::media, .mediaKey = std::move(raw), .repeatable = repeatable};
-}
-MappedAction systemAction(std::string raw)
-{
-    return MappedAction{.kind = ActionKind::system, .systemAction = std::move(raw)};
-}
 const MappedAction mouseAction{.kind = ActionKind::toggleMouseMode};
 
 // The fifteen default rows as they must read.
 const std::vector<ButtonBinding>& expectedDefaults()
 {
     static const std::vector<ButtonBinding> rows{
-        {"voice", "语音键 (Assistant)", "mic.fill", modifierAction(ActionKind::modifierTap, "fn")},
-        {"0x0042", "上方向键", "chevron.up.circle", keyAction(126, {}, true)},
-        {"0x0043", "下方向键", "chevron.down.circle", keyAction(125, {}, true)},
-        {"0x0044", "左方向键", "chevron.left.circle", keyAction(123, {}, true)},
-        {"0x0045", "右方向键", "chevron.right.circle", keyAction(124, {}, true)},
-        {"0x0041", "确认键 (OK)", "circle.inset.filled", keyAction(36)},
-        {"0x0224", "返回键 (Back)", "arrow.uturn.backward.circle", keyAction(53)},
-        {"0x0223", "主页键 (Home)", "house.circle", keyAction(49)},
-        {"0x00E9", "音量加", "speaker.plus", mediaAction("volume_up", true)},
-        {"0x00EA", "音量减", "speaker.minus", mediaAction("volume_down", true)},
-        {"0x00E2", "静音键", "speaker.slash", mediaAction("mute")},
-        {"0x0077", "YouTube 键", "play.rectangle", mediaAction("previous")},
-        {"0x0078", "Netflix 键", "film", mediaAction("next")},
+        {"voice", "语音键 (Assistant)", "mic.fill", withModifier(ActionKind::modifierTap, "fn")},
+        {"0x0042", "上方向键", "chevron.up.circle", combo(126, {}, true)},
+        {"0x0043", "下方向键", "chevron.down.circle", combo(125, {}, true)},
+        {"0x0044", "左方向键", "chevron.left.circle", combo(123, {}, true)},
+        {"0x0045", "右方向键", "chevron.right.circle", combo(124, {}, true)},
+        {"0x0041", "确认键 (OK)", "circle.inset.filled", combo(36)},
+        {"0x0224", "返回键 (Back)", "arrow.uturn.backward.circle", combo(53)},
+        {"0x0223", "主页键 (Home)", "house.circle", combo(49)},
+        {"0x00E9", "音量加", "speaker.plus", media("volume_up", true)},
+        {"0x00EA", "音量减", "speaker.minus", media("volume_down", true)},
+        {"0x00E2", "静音键", "speaker.slash", media("mute")},
+        {"0x0077", "YouTube 键", "play.rectangle", media("previous")},
+        {"0x0078", "Netflix 键", "film", media("next")},
         {"0x0189", "信号源键 (Input)", "rectangle.on.rectangle", mouseAction},
-        {"0x019E", "电源键", "power.circle", mediaAction("play_pause"), systemAction("lockScreen")},
+        {"0x019E", "电源键", "power.circle", media("play_pause"), systemAction("lockScreen")},
     };
     return rows;
 }
@@ -158,33 +144,33 @@ TEST(RemoteButtonCatalog, ThirtyFivePresetsInOrder)
 {
     const std::vector<ActionPreset> expected{
         {"none", "无动作（禁用）", MappedAction::none()},
-        {"fn-tap", "单击 fn（Voxley 听写）", modifierAction(ActionKind::modifierTap, "fn")},
-        {"fn-hold", "按住 fn（按住说话）", modifierAction(ActionKind::modifierHold, "fn")},
+        {"fn-tap", "单击 fn（Voxley 听写）", withModifier(ActionKind::modifierTap, "fn")},
+        {"fn-hold", "按住 fn（按住说话）", withModifier(ActionKind::modifierHold, "fn")},
         {"fn-lshift", "fn + 左⇧（Voxley 翻译）",
             MappedAction{.kind = ActionKind::modifierChord, .modifiers = Strings{"fn", "shift"}}},
-        {"opt-a", "⌥A（Voxley 指哪说哪）", keyAction(0, {"option"})},
-        {"ropt-tap", "单击 右 ⌥ Option", modifierAction(ActionKind::modifierTap, "rightOption")},
-        {"ropt-hold", "按住 右 ⌥ Option", modifierAction(ActionKind::modifierHold, "rightOption")},
-        {"dbl-opt", "双击 ⌥ Option", modifierAction(ActionKind::doubleModifier, "option")},
-        {"dbl-cmd", "双击 ⌘ Command", modifierAction(ActionKind::doubleModifier, "command")},
-        {"dbl-fn", "双击 fn", modifierAction(ActionKind::doubleModifier, "fn")},
-        {"up", "上方向键 ↑", keyAction(126, {}, true)},
-        {"down", "下方向键 ↓", keyAction(125, {}, true)},
-        {"left", "左方向键 ←", keyAction(123, {}, true)},
-        {"right", "右方向键 →", keyAction(124, {}, true)},
-        {"return", "回车 Return ↩", keyAction(36)},
-        {"cmd-return", "发送 ⌘Return", keyAction(36, {"command"})},
-        {"esc", "退出 Escape ⎋", keyAction(53)},
-        {"space", "空格 Space", keyAction(49)},
-        {"copy", "复制 ⌘C", keyAction(8, {"command"})},
-        {"paste", "粘贴 ⌘V", keyAction(9, {"command"})},
-        {"undo", "撤销 ⌘Z", keyAction(6, {"command"})},
-        {"vol-up", "音量加", mediaAction("volume_up", true)},
-        {"vol-down", "音量减", mediaAction("volume_down", true)},
-        {"mute", "静音", mediaAction("mute")},
-        {"play", "播放 / 暂停", mediaAction("play_pause")},
-        {"prev", "上一曲", mediaAction("previous")},
-        {"next", "下一曲", mediaAction("next")},
+        {"opt-a", "⌥A（Voxley 指哪说哪）", combo(0, {"option"})},
+        {"ropt-tap", "单击 右 ⌥ Option", withModifier(ActionKind::modifierTap, "rightOption")},
+        {"ropt-hold", "按住 右 ⌥ Option", withModifier(ActionKind::modifierHold, "rightOption")},
+        {"dbl-opt", "双击 ⌥ Option", withModifier(ActionKind::doubleModifier, "option")},
+        {"dbl-cmd", "双击 ⌘ Command", withModifier(ActionKind::doubleModifier, "command")},
+        {"dbl-fn", "双击 fn", withModifier(ActionKind::doubleModifier, "fn")},
+        {"up", "上方向键 ↑", combo(126, {}, true)},
+        {"down", "下方向键 ↓", combo(125, {}, true)},
+        {"left", "左方向键 ←", combo(123, {}, true)},
+        {"right", "右方向键 →", combo(124, {}, true)},
+        {"return", "回车 Return ↩", combo(36)},
+        {"cmd-return", "发送 ⌘Return", combo(36, {"command"})},
+        {"esc", "退出 Escape ⎋", combo(53)},
+        {"space", "空格 Space", combo(49)},
+        {"copy", "复制 ⌘C", combo(8, {"command"})},
+        {"paste", "粘贴 ⌘V", combo(9, {"command"})},
+        {"undo", "撤销 ⌘Z", combo(6, {"command"})},
+        {"vol-up", "音量加", media("volume_up", true)},
+        {"vol-down", "音量减", media("volume_down", true)},
+        {"mute", "静音", media("mute")},
+        {"play", "播放 / 暂停", media("play_pause")},
+        {"prev", "上一曲", media("previous")},
+        {"next", "下一曲", media("next")},
         {"mouse-mode", "切换方向键飞鼠模式", mouseAction},
         {"app-switch", "切换上一应用 (⌘Tab)", systemAction("appSwitch")},
         {"spotlight", "聚焦搜索 (⌘Space)", systemAction("spotlight")},
@@ -226,33 +212,33 @@ TEST(RemoteButtonCatalog, ProfileBindings)
         {"default", expectedDefaults()},
         {"voxley-toggle",
             defaultsWith({
-                {"voice", {modifierAction(ActionKind::modifierTap, "fn"), std::nullopt}},
-                {"0x0041", {keyAction(36), keyAction(36, {"command"})}},
-                {"0x0224", {keyAction(53), std::nullopt}},
-                {"0x0223", {keyAction(8, {"command"}), std::nullopt}},
-                {"0x0077", {keyAction(6, {"command"}), std::nullopt}},
-                {"0x0078", {keyAction(9, {"command"}), std::nullopt}},
+                {"voice", {withModifier(ActionKind::modifierTap, "fn"), std::nullopt}},
+                {"0x0041", {combo(36), combo(36, {"command"})}},
+                {"0x0224", {combo(53), std::nullopt}},
+                {"0x0223", {combo(8, {"command"}), std::nullopt}},
+                {"0x0077", {combo(6, {"command"}), std::nullopt}},
+                {"0x0078", {combo(9, {"command"}), std::nullopt}},
                 {"0x0189", {systemAction("appSwitch"), mouseAction}},
             })},
         {"voxley-ptt",
             defaultsWith({
-                {"voice", {modifierAction(ActionKind::modifierHold, "fn"), std::nullopt}},
-                {"0x0041", {keyAction(36, {"command"}), keyAction(36)}},
-                {"0x0224", {keyAction(53), std::nullopt}},
-                {"0x0223", {keyAction(8, {"command"}), std::nullopt}},
-                {"0x0077", {keyAction(6, {"command"}), std::nullopt}},
-                {"0x0078", {keyAction(9, {"command"}), std::nullopt}},
+                {"voice", {withModifier(ActionKind::modifierHold, "fn"), std::nullopt}},
+                {"0x0041", {combo(36, {"command"}), combo(36)}},
+                {"0x0224", {combo(53), std::nullopt}},
+                {"0x0223", {combo(8, {"command"}), std::nullopt}},
+                {"0x0077", {combo(6, {"command"}), std::nullopt}},
+                {"0x0078", {combo(9, {"command"}), std::nullopt}},
             })},
         {"media-present",
             defaultsWith({
                 {"voice", {systemAction("spotlight"), std::nullopt}},
-                {"0x0041", {keyAction(49), std::nullopt}},
-                {"0x0224", {keyAction(53), std::nullopt}},
+                {"0x0041", {combo(49), std::nullopt}},
+                {"0x0224", {combo(53), std::nullopt}},
                 {"0x0223", {systemAction("missionControl"), std::nullopt}},
-                {"0x0077", {mediaAction("previous"), std::nullopt}},
-                {"0x0078", {mediaAction("next"), std::nullopt}},
+                {"0x0077", {media("previous"), std::nullopt}},
+                {"0x0078", {media("next"), std::nullopt}},
                 {"0x0189", {mouseAction, std::nullopt}},
-                {"0x019E", {mediaAction("play_pause"), systemAction("sleepDisplay")}},
+                {"0x019E", {media("play_pause"), systemAction("sleepDisplay")}},
             })},
     };
     for (const auto& [id, rows] : expected) {

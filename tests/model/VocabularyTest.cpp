@@ -131,6 +131,32 @@ TEST(SystemAction, CasesInOrderWithLabels)
     expectEveryRawValueDecodesToItsCase<SystemAction>();
 }
 
+TEST(SystemAction, OnLinuxDesktopsLabelsNameTheLinuxShortcutAndProgramsNeedNoShortcut)
+{
+    struct Case {
+        SystemAction action;
+        std::string label;
+        SystemActionEffect::Kind kind;
+    };
+    using Kind = SystemActionEffect::Kind;
+    const std::vector<Case> cases{
+        {SystemAction::spotlight, "聚焦搜索 (Super)", Kind::keyCombo},
+        {SystemAction::missionControl, "调度中心 (Super+W)", Kind::keyCombo},
+        {SystemAction::showDesktop, "显示桌面 (Super+D)", Kind::keyCombo},
+        {SystemAction::appSwitch, "切换上一应用 (Alt+Tab)", Kind::keyCombo},
+        {SystemAction::lockScreen, "锁定屏幕", Kind::program},
+        {SystemAction::screenshotArea, "区域截图 (Print)", Kind::keyCombo},
+        {SystemAction::sleepDisplay, "关闭显示器", Kind::program},
+    };
+    ASSERT_EQ(cases.size(), allCases<SystemAction>().size());
+    for (const Case& c : cases) {
+        EXPECT_EQ(label(c.action, DesktopFlavour::linuxDesktop), c.label) << rawValue(c.action);
+        EXPECT_EQ(effect(c.action, DesktopFlavour::linuxDesktop).kind, c.kind) << rawValue(c.action);
+        // The default stays the macOS one, which the simulated machine's transcripts show.
+        EXPECT_EQ(label(c.action), label(c.action, DesktopFlavour::macOS));
+    }
+}
+
 TEST(Vocabulary, DecodingOnlyAcceptsExactRawValues)
 {
     // Case names that differ from raw values, other capitalisation, blanks and empty text.

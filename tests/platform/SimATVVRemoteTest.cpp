@@ -1,11 +1,11 @@
 #include "platform/sim/SimATVVRemote.h"
 #include "platform/sim/SimBluetooth.h"
 
+#include "atvv/ATVVServiceUUIDs.h"
 #include "core/Hex.h"
 #include "core/ManualMainQueue.h"
 #include "platform/support/RecordingBleDelegate.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/ATVVServiceUUIDs.h"
 
 #include "support/SpeechFixture.h"
 

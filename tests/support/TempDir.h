@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tovaro::test {
 
@@ -13,7 +16,10 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovaro-test-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
-        path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+        // Without a folder of its own the test cannot run; it must never fall back to a shared
+        // folder, which the destructor would then empty.
+        if (!made) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+        path_ = made;
     }
     ~TempDir()
     {
@@ -25,6 +31,14 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // What the folder holds, by name in order: tests see that no temporary file was left behind.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
 private:
     std::filesystem::path path_;

@@ -18,12 +18,12 @@ public:
     void post(Task task) override { inner_.post(std::move(task)); }
     Timer after(double seconds, Task task) override
     {
-        inner_.after(seconds, std::move(task));
+        inner_.after(seconds, std::move(task)).detach();
         return Timer(std::make_shared<Timer::State>());
     }
     Timer every(double first, double interval, Task task) override
     {
-        inner_.every(first, interval, std::move(task));
+        inner_.every(first, interval, std::move(task)).detach();
         return Timer(std::make_shared<Timer::State>());
     }
     double now() const override { return inner_.now(); }

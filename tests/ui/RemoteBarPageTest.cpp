@@ -29,7 +29,7 @@ TEST(RemoteBarPage, CasesHaveTheirRawValuesTitlesAndSymbolsInOrder)
         EXPECT_EQ(title(rows[i].page), rows[i].title);
         EXPECT_EQ(symbol(rows[i].page), rows[i].symbol);
         EXPECT_EQ(hasSublist(rows[i].page), rows[i].page == RemoteBarPage::settings);
-        EXPECT_EQ(remoteBarPageFromRawValue(rows[i].raw), rows[i].page);
+        EXPECT_EQ(fromRawValue<RemoteBarPage>(rows[i].raw), rows[i].page);
     }
     EXPECT_EQ(primaryRemoteBarPages,
         (std::array{RemoteBarPage::overview, RemoteBarPage::mappings, RemoteBarPage::diagnostics}));
@@ -38,6 +38,6 @@ TEST(RemoteBarPage, CasesHaveTheirRawValuesTitlesAndSymbolsInOrder)
 TEST(RemoteBarPage, AnyOtherTextNamesNoPage)
 {
     for (std::string raw : {"", "Overview", "settings ", "keymap"}) {
-        EXPECT_FALSE(remoteBarPageFromRawValue(raw)) << raw;
+        EXPECT_FALSE(fromRawValue<RemoteBarPage>(raw)) << raw;
     }
 }

@@ -33,7 +33,7 @@ TEST(RemoteSettingsSection, CasesHaveTheirTextsInOrder)
         EXPECT_EQ(title(rows[i].section), rows[i].title);
         EXPECT_EQ(symbol(rows[i].section), rows[i].symbol);
         EXPECT_EQ(keywords(rows[i].section), rows[i].keywords);
-        EXPECT_EQ(remoteSettingsSectionFromRawValue(rows[i].raw), rows[i].section);
+        EXPECT_EQ(fromRawValue<RemoteSettingsSection>(rows[i].raw), rows[i].section);
     }
-    EXPECT_FALSE(remoteSettingsSectionFromRawValue("Audio"));
+    EXPECT_FALSE(fromRawValue<RemoteSettingsSection>("Audio"));
 }

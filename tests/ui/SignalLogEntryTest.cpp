@@ -18,9 +18,9 @@ TEST(SignalChannel, RawValuesAndCaseNames)
              Row{SignalChannel::atvv, "ATVV", "atvv"}, Row{SignalChannel::system, "System", "system"}}) {
         EXPECT_EQ(rawValue(row.channel), row.raw);
         EXPECT_EQ(caseName(row.channel), row.name);
-        EXPECT_EQ(signalChannelFromRawValue(row.raw), row.channel);
+        EXPECT_EQ(fromRawValue<SignalChannel>(row.raw), row.channel);
     }
-    EXPECT_FALSE(signalChannelFromRawValue("iohid"));
+    EXPECT_FALSE(fromRawValue<SignalChannel>("iohid"));
 }
 
 TEST(SignalLogEntry, KeepsEveryGivenFieldAndMakesAFreshId)

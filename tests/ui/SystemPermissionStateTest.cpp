@@ -12,7 +12,7 @@ TEST(SystemPermissionState, RawValuesAreTheBadgeTexts)
     EXPECT_EQ(rawValue(SystemPermissionState::notDetermined), "未询问");
     for (auto state : {SystemPermissionState::granted, SystemPermissionState::denied, SystemPermissionState::restricted,
              SystemPermissionState::notDetermined}) {
-        EXPECT_EQ(systemPermissionStateFromRawValue(rawValue(state)), state);
+        EXPECT_EQ(fromRawValue<SystemPermissionState>(rawValue(state)), state);
     }
-    EXPECT_FALSE(systemPermissionStateFromRawValue("granted"));
+    EXPECT_FALSE(fromRawValue<SystemPermissionState>("granted"));
 }

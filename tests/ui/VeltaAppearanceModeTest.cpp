@@ -25,8 +25,8 @@ TEST(VeltaAppearanceMode, CasesHaveTheirRawValuesLabelsAndPlatformLooks)
     EXPECT_EQ(colorScheme(VeltaAppearanceMode::system), std::nullopt);
     EXPECT_EQ(colorScheme(VeltaAppearanceMode::light), ColorScheme::light);
     EXPECT_EQ(colorScheme(VeltaAppearanceMode::dark), ColorScheme::dark);
-    EXPECT_EQ(veltaAppearanceModeFromRawValue(""), VeltaAppearanceMode::system);
-    EXPECT_EQ(veltaAppearanceModeFromRawValue("Dark"), std::nullopt);
+    EXPECT_EQ(fromRawValue<VeltaAppearanceMode>(""), VeltaAppearanceMode::system);
+    EXPECT_EQ(fromRawValue<VeltaAppearanceMode>("Dark"), std::nullopt);
 }
 
 TEST(VeltaAppearanceMode, LoadReadsLightAndDarkAndTreatsEverythingElseAsSystem)

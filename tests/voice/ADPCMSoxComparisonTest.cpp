@@ -1,9 +1,9 @@
 // Compares the project's IMA ADPCM with SoX, an independent decoder. Skipped when sox is not
 // installed (scripts/setup.sh installs it).
 
+#include "atvv/IMAADPCMEncoder.h"
+#include "atvv/IMAADPCMTables.h"
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
-#include "voice/IMAADPCMTables.h"
 
 #include "core/ChildProcess.h"
 #include "core/Files.h"

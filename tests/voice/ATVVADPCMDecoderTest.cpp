@@ -1,5 +1,5 @@
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
+#include "atvv/IMAADPCMEncoder.h"
 
 #include "support/IMAReference.h"
 #include "support/SpeechFixture.h"

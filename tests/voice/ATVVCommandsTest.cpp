@@ -1,6 +1,6 @@
 #include "voice/ATVVCommands.h"
+#include "atvv/ATVVServiceUUIDs.h"
 #include "voice/ATVVConnectionState.h"
-#include "voice/ATVVServiceUUIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(ATVVConnectionState, RawValuesAreTheUserVisibleTexts)
     };
     for (auto [state, text] : table) {
         EXPECT_EQ(rawValue(state), text);
-        EXPECT_EQ(atvvConnectionStateFromRawValue(text), state);
+        EXPECT_EQ(fromRawValue<ATVVConnectionState>(text), state);
     }
-    EXPECT_EQ(atvvConnectionStateFromRawValue("已就绪"), std::nullopt);
+    EXPECT_EQ(fromRawValue<ATVVConnectionState>("已就绪"), std::nullopt);
 }

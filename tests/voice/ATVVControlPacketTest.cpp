@@ -107,22 +107,3 @@ TEST(ATVVCapabilities, PreferredCodecAndSummary)
     EXPECT_EQ((ATVVCapabilities{ATVVVersion::v10, 0, 0, 0}.summary()), "v1.0 · 8 kHz ADPCM · 帧长 0");
     EXPECT_NE(v04, (ATVVCapabilities{ATVVVersion::v04, 3, 0, 120}));
 }
-
-TEST(ATVVVersionAndCodec, RawValuesRoundTripAndOthersNameNothing)
-{
-    EXPECT_EQ(rawValue(ATVVVersion::v04), "v0.4");
-    EXPECT_EQ(rawValue(ATVVVersion::v10), "v1.0");
-    EXPECT_EQ(atvvVersionFromRawValue("v0.4"), ATVVVersion::v04);
-    EXPECT_EQ(atvvVersionFromRawValue("v1.0"), ATVVVersion::v10);
-    EXPECT_EQ(atvvVersionFromRawValue("v1.1"), std::nullopt);
-    EXPECT_EQ(atvvVersionFromRawValue(""), std::nullopt);
-
-    EXPECT_EQ(atvvCodecFromRawValue(1), ATVVCodec::adpcm8k);
-    EXPECT_EQ(atvvCodecFromRawValue(2), ATVVCodec::adpcm16k);
-    EXPECT_EQ(atvvCodecFromRawValue(0), std::nullopt);
-    EXPECT_EQ(atvvCodecFromRawValue(3), std::nullopt);
-    EXPECT_EQ(sampleRate(ATVVCodec::adpcm8k), 8000.0);
-    EXPECT_EQ(sampleRate(ATVVCodec::adpcm16k), 16000.0);
-    EXPECT_EQ(label(ATVVCodec::adpcm8k), "8 kHz ADPCM");
-    EXPECT_EQ(label(ATVVCodec::adpcm16k), "16 kHz ADPCM");
-}

@@ -48,7 +48,7 @@ int run(const Arguments& arguments, Io& io)
         const std::string& argument = options.next();
         if (argument == "--version") {
             std::string raw = options.value(argument);
-            version = atvvVersionFromRawValue(raw);
+            version = fromRawValue<ATVVVersion>(raw);
             if (!version) throw UsageError("unknown version '" + raw + "' (v0.4 or v1.0)");
         } else if (argument.starts_with("--")) {
             throw UsageError("unknown option " + argument);

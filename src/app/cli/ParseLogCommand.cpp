@@ -3,6 +3,7 @@
 #include "app/cli/Command.h"
 #include "app/cli/UsageJson.h"
 #include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +21,7 @@ nlohmann::ordered_json describe(const std::optional<ParsedBTLELogLine>& parsed)
     if (auto* dispatch = parsed->asDispatch()) return {{"dispatch", dispatch->deviceUUID}};
     if (auto* redacted = parsed->asRedacted()) return {{"redacted", redacted->reportID}};
     const auto& report = *parsed->asReport();
-    auto usage = BTLEServerLogParser::decodeUsage(report.reportID, report.bytes);
+    auto usage = HidUsageDecoder::decodeUsage(report.reportID, report.bytes);
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["report"] = report.reportID;
     out["bytes"] = BTLEServerLogParser::formatHex(report.bytes);

@@ -2,7 +2,7 @@
 #include "app/cli/Command.h"
 #include "app/cli/UsageJson.h"
 #include "core/Hex.h"
-#include "input/BTLEServerLogParser.h"
+#include "input/HidUsageDecoder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +30,7 @@ int run(const Arguments& arguments, Io& io)
     auto bytes = hex::parse(arguments[1]);
     if (!bytes) throw UsageError("payload must be pairs of hexadecimal digits, got '" + arguments[1] + "'");
 
-    auto usage = BTLEServerLogParser::decodeUsage(reportID, *bytes);
+    auto usage = HidUsageDecoder::decodeUsage(reportID, *bytes);
     nlohmann::ordered_json out = nullptr;
     if (usage) out = {{"usage", usageJson(usage)}, {"code", buttonCodeJson(usage)}};
     io.out << jsonLine(out);

@@ -4,8 +4,8 @@
 
 #include "app/cli/Command.h"
 
+#include "atvv/IMAADPCMEncoder.h"
 #include "core/Hex.h"
-#include "voice/IMAADPCMEncoder.h"
 #include "voice/WavFile.h"
 
 #include <algorithm>

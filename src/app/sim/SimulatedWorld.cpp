@@ -3,100 +3,47 @@
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/sim/UiCallbacks.h"
+#include "atvv/ATVVServiceUUIDs.h"
 #include "model/AppConfig.h"
-#include "model/ConfigStore.h"
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
-#include "voice/ATVVServiceUUIDs.h"
 #include "voice/VirtualMicAudioBridge.h"
 
 #include <cmath>
 
-#include <chrono>
-#include <cstdlib>
-#include <stdexcept>
-#include <system_error>
-
 namespace tovaro::sim {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// A fixed calendar start, so that every run of a scenario sees the same dates.
-WallTime simulatedStart()
-{
-    using namespace std::chrono;
-    return sys_days{year{2026} / January / 5} + hours{9};
-}
-
-fs::path makeScratchHome()
-{
-    std::string pattern = (fs::temp_directory_path() / "tovaro-sim-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary home folder");
-    return pattern;
-}
-
-} // namespace
 
 SimulatedWorld::SimulatedWorld(Transcript& transcript, Options options)
     : transcript_(transcript)
-    , options_(std::move(options))
-    , eventPoster_(queue_.clock())
-    , transcribingLauncher_(processLauncher_, "/bin/zsh",
+    , machine_(queue_, std::move(options))
+    , transcribingLauncher_(machine_.launcher, "/bin/zsh",
           [this](const std::string& path, const std::vector<std::string>& arguments) {
               std::vector<std::string> shown;
               for (const std::string& argument : arguments) shown.push_back(abbreviateHome(argument));
               transcript_.run(now(), abbreviateHome(path), shown);
           })
-    , transcribingWorkspace_(workspace_,
-          [this](std::string_view kind, const std::string& target) {
-              transcript_.open(now(), kind, abbreviateHome(target));
-          })
-    , hidBus_(queue_)
-    , powerSources_(queue_)
-    , bluetooth_(queue_)
-    , audio_(&queue_)
-    , wallClock_(queue_.clock(), simulatedStart())
+    , transcribingWorkspace_(machine_.workspace, [this](std::string_view kind, const std::string& target) {
+        transcript_.open(now(), kind, abbreviateHome(target));
+    })
 {
-    if (options_.home) {
-        home_ = *options_.home;
-        std::error_code ignored;
-        fs::create_directories(home_, ignored);
-    } else {
-        home_ = makeScratchHome();
-        ownsHome_ = true;
-    }
-    workspace_ = SimWorkspace(home_.string());
-    if (options_.configFile) {
-        configFile_ = *options_.configFile;
-    } else {
-        ConfigStore::Location location = ConfigStore::macOSLocation(home_);
-        ConfigStore::prepare(location);
-        configFile_ = location.file;
-    }
-    audio_.addStandardDevices();
+    machine_.audio.addStandardDevices();
 }
 
 SimulatedWorld::~SimulatedWorld()
 {
     subscriptions_.cancelAll();
-    audio_.onOutputUnitRunningChanged = nullptr;
-    audio_.onDefaultInputChanged = nullptr;
+    machine_.audio.onOutputUnitRunningChanged = nullptr;
+    machine_.audio.onDefaultInputChanged = nullptr;
     // The delegate goes first: it holds references to every service below.
     delegate_.reset();
     queue_.runPending();
-    if (remote_) bluetooth_.detach(*remote_);
-    if (device_) hidBus_.remove(device_);
-    if (ownsHome_) {
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-    }
+    if (remote_) machine_.bluetooth.detach(*remote_);
+    if (device_) machine_.hid.remove(device_);
 }
 
 std::string SimulatedWorld::abbreviateHome(const std::string& text) const
 {
-    std::string home = home_.string();
+    std::string home = machine_.home().string();
     while (!home.empty() && home.back() == '/') home.pop_back();
     if (home.empty()) return text;
     if (text == home) return "~";
@@ -112,10 +59,10 @@ WavFile SimulatedWorld::virtualMicRecording() const
     WavFile wav;
     wav.channels = 1;
     wav.sampleRate = 48000;
-    auto device = VirtualMicAudioBridge::findBlackHoleDevice(audio_);
+    auto device = VirtualMicAudioBridge::findBlackHoleDevice(machine_.audio);
     if (device) {
         wav.sampleRate = static_cast<uint32_t>(std::lround(device->sampleRate));
-        wav.samples = audio_.loopbackInput(device->id, 0);
+        wav.samples = machine_.audio.loopbackInput(device->id, 0);
     }
     wav.samples.resize(static_cast<size_t>(std::llround(queue_.now() * wav.sampleRate)), 0.0f);
     return wav;
@@ -139,42 +86,20 @@ void SimulatedWorld::launch()
 {
     if (launched_) return;
     launched_ = true;
-    AppEnvironment environment{
-        .mainQueue = queue_,
-        .eventPoster = eventPoster_,
-        .keyEventMonitor = keyEventMonitor_,
-        .processLauncher = transcribingLauncher_,
-        .workspace = transcribingWorkspace_,
-        .hidSystem = hidBus_,
-        .powerSources = powerSources_,
-        .powerStatusTool = powerSources_,
-        .bluetooth = bluetooth_,
-        .audioHardware = audio_,
-        .userDefaults = userDefaults_,
-        .loginItem = loginItem_,
-        .wallClock = wallClock_,
-        .permissions = permissions_,
-        .privilegedShell = nullptr,
-        .filePanels = &filePanels_,
-        .configFile = configFile_,
-        // No unified-log tool runs here: the scenario's log lines are fed to the monitor.
-        .logToolPath = std::nullopt,
-        .bluetoothProfilePaths = {home_ / "Library/Preferences/Logging/Subsystems/com.apple.bluetooth.plist",
-            home_ / "Library/Managed Preferences/com.apple.system.logging.plist"},
-        .bundlePath = bundlePath,
-        .arguments = options_.arguments,
-    };
+    // No unified-log tool runs here: the scenario's log lines are fed to the monitor.
+    AppEnvironment environment
+        = machine_.environment({.processLauncher = &transcribingLauncher_, .workspace = &transcribingWorkspace_});
     delegate_ = std::make_unique<AppDelegate>(environment);
     // The host's way to end the process: the run stops at the next step and shuts down then.
     delegate_->onTerminate = [this] { quitRequested_ = true; };
     delegate_->configStore().onSaved = [this](const AppConfig& config) { transcript_.config(now(), config); };
-    eventPoster_.setOnPost(
+    machine_.poster.setOnPost(
         [this](const SimEventPoster::Posted& posted) { transcript_.post(posted.time, posted.event); });
-    audio_.onDefaultInputChanged
+    machine_.audio.onDefaultInputChanged
         = [this](coreaudio::AudioObjectID, const std::string& name) { transcript_.defaultInput(now(), name); };
     // The audio bridge is the application's only output unit.
-    audio_.onOutputUnitRunningChanged = [this](coreaudio::AudioObjectID device, bool running) {
-        const SimAudioDevice* info = audio_.device(device);
+    machine_.audio.onOutputUnitRunningChanged = [this](coreaudio::AudioObjectID device, bool running) {
+        const SimAudioDevice* info = machine_.audio.device(device);
         transcript_.bridge(now(), running ? "start:" + (info ? info->name : std::string()) : std::string("stop"));
     };
     delegate_->applicationDidFinishLaunching();
@@ -235,7 +160,7 @@ void SimulatedWorld::apply(const ScenarioEvent& event)
             else if constexpr (std::is_same_v<T, BluetoothState>)
                 setBluetoothState(action);
             else if constexpr (std::is_same_v<T, Recording>)
-                audio_.setOtherProcessRecording(action.recording);
+                machine_.audio.setOtherProcessRecording(action.recording);
             else if constexpr (std::is_same_v<T, UiCall>)
                 applyUi(action);
             else if constexpr (std::is_same_v<T, ConfigChange>)
@@ -268,7 +193,7 @@ void SimulatedWorld::attachRemote(const RemoteAttach& attach)
     if (attach.address) properties["DeviceAddress"] = *attach.address;
     if (attach.physicalUUID) properties["PhysicalDeviceUniqueID"] = *attach.physicalUUID;
     if (attach.battery) properties["BatteryStrength"] = *attach.battery;
-    device_ = hidBus_.attach(std::move(properties));
+    device_ = machine_.hid.attach(std::move(properties));
 
     SimATVVRemote::Options voice;
     voice.version = attach.atvvV04 ? ATVVVersion::v04 : ATVVVersion::v10;
@@ -277,17 +202,17 @@ void SimulatedWorld::attachRemote(const RemoteAttach& attach)
     remote_->onWrite = [this](const SimBlePeripheral::Write& write) {
         if (write.characteristicUUID == atvv::txCharUUID) transcript_.atvvWrite(write.time, write.value);
     };
-    bluetooth_.attach(*remote_);
+    machine_.bluetooth.attach(*remote_);
 }
 
 void SimulatedWorld::detachRemote()
 {
     if (device_) {
-        hidBus_.remove(device_);
+        machine_.hid.remove(device_);
         device_.reset();
     }
     if (remote_) {
-        bluetooth_.detach(*remote_);
+        machine_.bluetooth.detach(*remote_);
         remote_->onWrite = nullptr;
         departedRemotes_.push_back(std::move(remote_));
     }
@@ -300,7 +225,7 @@ void SimulatedWorld::sendReport(const HidReport& report)
     std::vector<uint8_t> bytes;
     if (report.reportId != 0) bytes.push_back(static_cast<uint8_t>(report.reportId));
     bytes.insert(bytes.end(), report.bytes.begin(), report.bytes.end());
-    hidBus_.sendInputReport(device_, static_cast<uint32_t>(report.reportId), std::move(bytes));
+    machine_.hid.sendInputReport(device_, static_cast<uint32_t>(report.reportId), std::move(bytes));
 }
 
 void SimulatedWorld::feedLogLine(const LogLine& line)
@@ -321,12 +246,12 @@ void SimulatedWorld::notifyVoiceService(const AtvvNotification& notification)
 void SimulatedWorld::setBluetoothState(const BluetoothState& state)
 {
     if (state.state == "poweredOn")
-        bluetooth_.setState(BleManagerState::poweredOn);
+        machine_.bluetooth.setState(BleManagerState::poweredOn);
     else if (state.state == "poweredOff")
-        bluetooth_.setState(BleManagerState::poweredOff);
+        machine_.bluetooth.setState(BleManagerState::poweredOff);
     else if (state.state == "unauthorized") {
-        permissions_.setBluetoothAuthorization(Permissions::BluetoothAuthorization::denied);
-        bluetooth_.setState(BleManagerState::unauthorized);
+        machine_.permissions.setBluetoothAuthorization(Permissions::BluetoothAuthorization::denied);
+        machine_.bluetooth.setState(BleManagerState::unauthorized);
     }
 }
 

@@ -1,23 +1,11 @@
 #pragma once
 
 #include "app/sim/Scenario.h"
+#include "app/sim/SimulatedMachine.h"
 #include "app/sim/TranscribingPorts.h"
 #include "app/sim/Transcript.h"
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimATVVRemote.h"
-#include "platform/sim/SimAudioSystem.h"
-#include "platform/sim/SimBluetooth.h"
-#include "platform/sim/SimEventPoster.h"
-#include "platform/sim/SimFilePanels.h"
-#include "platform/sim/SimHidBus.h"
-#include "platform/sim/SimKeyEventMonitor.h"
-#include "platform/sim/SimLoginItem.h"
-#include "platform/sim/SimPermissions.h"
-#include "platform/sim/SimPowerSources.h"
-#include "platform/sim/SimProcessLauncher.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWallClock.h"
-#include "platform/sim/SimWorkspace.h"
 #include "ui/Published.h"
 #include "voice/WavFile.h"
 
@@ -34,8 +22,8 @@ class AppDelegate;
 namespace tovaro::sim {
 
 // A whole simulated Mac with the application running on it, in virtual time: the main queue,
-// every simulated platform service, the remote (its HID device and its voice service), the
-// application delegate built on them, and the transcript of everything the application does.
+// the simulated machine, the remote (its HID device and its voice service), the application
+// delegate built on them, and the transcript of everything the application does.
 //
 // run() launches the application, applies each scenario event at its time (running every timer
 // due before it), and at the end (or when the application quits) runs the shutdown sequence.
@@ -46,22 +34,12 @@ namespace tovaro::sim {
 // Main queue only: the owner's thread runs the queue.
 class SimulatedWorld {
 public:
-    struct Options {
-        // The run's files (configuration, user data); absent: a fresh temporary folder that is
-        // removed afterwards.
-        std::optional<std::filesystem::path> home;
-        // The configuration file; absent: the standard place inside the home folder.
-        std::optional<std::filesystem::path> configFile;
-        // Command-line switches the application sees.
-        std::vector<std::string> arguments;
-    };
+    using Options = SimulatedMachine::Options;
 
     // The HID identity of the remote and its voice service's identifier when the scenario does
     // not give them.
     static constexpr const char* defaultRemoteName = "Chromecast Remote";
     static constexpr const char* defaultPeripheralID = "6A1D2C3B-4F50-4A6B-9C7D-8E9F0A1B2C3D";
-    // The application bundle the delegate is told it runs from (nothing is there).
-    static constexpr const char* bundlePath = "/Applications/Tovaro.app";
 
     SimulatedWorld(Transcript& transcript, Options options);
     ~SimulatedWorld();
@@ -82,17 +60,18 @@ public:
     // mono at the device's rate (silence where nothing played).
     WavFile virtualMicRecording() const;
 
-    const std::filesystem::path& home() const { return home_; }
-    const std::filesystem::path& configFile() const { return configFile_; }
+    const std::filesystem::path& home() const { return machine_.home(); }
+    const std::filesystem::path& configFile() const { return machine_.configFile(); }
     ManualMainQueue& queue() { return queue_; }
+    SimulatedMachine& machine() { return machine_; }
     AppDelegate& delegate() { return *delegate_; }
-    SimHidBus& hidBus() { return hidBus_; }
-    SimBluetooth& bluetooth() { return bluetooth_; }
-    SimAudioSystem& audio() { return audio_; }
-    SimEventPoster& eventPoster() { return eventPoster_; }
-    SimProcessLauncher& processLauncher() { return processLauncher_; }
-    SimWorkspace& workspace() { return workspace_; }
-    SimPermissions& permissions() { return permissions_; }
+    SimHidBus& hidBus() { return machine_.hid; }
+    SimBluetooth& bluetooth() { return machine_.bluetooth; }
+    SimAudioSystem& audio() { return machine_.audio; }
+    SimEventPoster& eventPoster() { return machine_.poster; }
+    SimProcessLauncher& processLauncher() { return machine_.launcher; }
+    SimWorkspace& workspace() { return machine_.workspace; }
+    SimPermissions& permissions() { return machine_.permissions; }
     // The remote's voice service while the remote is attached.
     SimATVVRemote* remote() { return remote_.get(); }
     const std::shared_ptr<SimHidDevice>& remoteDevice() const { return device_; }
@@ -114,27 +93,12 @@ private:
     std::string abbreviateHome(const std::string& text) const;
 
     Transcript& transcript_;
-    Options options_;
-    std::filesystem::path home_;
-    bool ownsHome_ = false;
-    std::filesystem::path configFile_;
-
     ManualMainQueue queue_;
-    SimEventPoster eventPoster_;
-    SimKeyEventMonitor keyEventMonitor_;
-    SimProcessLauncher processLauncher_;
+    SimulatedMachine machine_;
+    // The application starts programs and opens things through these, so that each shows in
+    // the transcript.
     TranscribingProcessLauncher transcribingLauncher_;
-    SimWorkspace workspace_;
     TranscribingWorkspace transcribingWorkspace_;
-    SimHidBus hidBus_;
-    SimPowerSources powerSources_;
-    SimBluetooth bluetooth_;
-    SimAudioSystem audio_;
-    SimUserDefaults userDefaults_;
-    SimLoginItem loginItem_;
-    SimWallClock wallClock_;
-    SimPermissions permissions_;
-    SimFilePanels filePanels_;
 
     std::shared_ptr<SimHidDevice> device_;
     std::unique_ptr<SimATVVRemote> remote_;

@@ -80,9 +80,9 @@ PageArgument decodePage(std::string_view text)
 {
     PageArgument out;
     auto comma = text.find(',');
-    out.page = remoteBarPageFromRawValue(text.substr(0, comma));
+    out.page = fromRawValue<RemoteBarPage>(text.substr(0, comma));
     if (comma != std::string_view::npos) {
-        out.section = remoteSettingsSectionFromRawValue(text.substr(comma + 1));
+        out.section = fromRawValue<RemoteSettingsSection>(text.substr(comma + 1));
         out.sectionValid = out.section.has_value();
     }
     return out;
@@ -117,7 +117,7 @@ std::string validate(const UiCall& call)
     } else if (call.name == openPage) {
         PageArgument page = decodePage(argument);
         if (!page.page || !page.sectionValid) return "openPage: unknown page or section '" + argument + "'";
-    } else if (!veltaAppearanceModeFromRawValue(argument)) {
+    } else if (!fromRawValue<VeltaAppearanceMode>(argument)) {
         return "appearanceChanged: unknown mode '" + argument + "'";
     }
     return {};
@@ -142,7 +142,7 @@ void apply(RemoteBarViewModel& viewModel, const UiCall& call)
         PageArgument page = decodePage(argument);
         if (page.page && viewModel.onOpenPage) viewModel.onOpenPage(*page.page, page.section);
     } else if (call.name == appearanceChanged) {
-        auto mode = veltaAppearanceModeFromRawValue(argument);
+        auto mode = fromRawValue<VeltaAppearanceMode>(argument);
         // As the appearance picker does: the view model stores and persists the mode and raises
         // the callback when it changed.
         if (mode) viewModel.setAppearance(*mode);

@@ -1,6 +1,6 @@
 #include "platform/sim/SimATVVRemote.h"
 
-#include "voice/ATVVServiceUUIDs.h"
+#include "atvv/ATVVServiceUUIDs.h"
 
 namespace tovaro {
 
@@ -134,7 +134,7 @@ void SimATVVRemote::hostOpen(std::optional<uint8_t> requestedCodec)
         }
         ATVVCodec codec = preferredCodec();
         if (requestedCodec) {
-            if (auto named = atvvCodecFromRawValue(*requestedCodec); named && (options_.codecs & rawValue(*named))) {
+            if (auto named = fromRawValue<ATVVCodec>(*requestedCodec); named && (options_.codecs & rawValue(*named))) {
                 codec = *named;
             }
         }

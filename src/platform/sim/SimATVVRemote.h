@@ -1,10 +1,10 @@
 #pragma once
 
+#include "atvv/ATVVCodec.h"
+#include "atvv/ATVVVersion.h"
+#include "atvv/IMAADPCMEncoder.h"
 #include "core/MainQueue.h"
 #include "platform/sim/SimBlePeripheral.h"
-#include "voice/ATVVCodec.h"
-#include "voice/ATVVVersion.h"
-#include "voice/IMAADPCMEncoder.h"
 
 #include <cstdint>
 #include <deque>

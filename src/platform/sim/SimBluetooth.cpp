@@ -60,15 +60,13 @@ void SimBluetooth::setState(BleManagerState state)
     for (auto& [serial, central] : centrals_) {
         // The central's state moves even when it has no delegate to tell.
         const auto id = serial;
-        std::weak_ptr<int> alive = alive_;
-        queue_.post([this, alive, id, state] {
-            if (!alive.lock()) return;
+        queue_.post(life_.guard([this, id, state] {
             auto found = centrals_.find(id);
             if (found == centrals_.end()) return;
             SimBleCentral& central = *found->second;
             central.state_ = state;
             if (central.delegate_) central.delegate_->centralDidUpdateState(central);
-        });
+        }));
     }
 }
 
@@ -184,9 +182,7 @@ void SimBluetooth::connect(uint64_t central, const std::string& peripheralID)
         return;
     }
     links_.push_back(Link{central, peripheral, BlePeripheralState::connecting, {}});
-    std::weak_ptr<int> alive = alive_;
-    queue_.post([this, alive, central, peripheralID] {
-        if (!alive.lock()) return;
+    queue_.post(life_.guard([this, central, peripheralID] {
         Link* link = findLink(central, peripheralID);
         if (!link || link->state != BlePeripheralState::connecting) return; // cancelled meanwhile
         link->state = BlePeripheralState::connected;
@@ -194,7 +190,7 @@ void SimBluetooth::connect(uint64_t central, const std::string& peripheralID)
         if (found != centrals_.end() && found->second->delegate_) {
             found->second->delegate_->centralDidConnect(*found->second, peripheralID);
         }
-    });
+    }));
 }
 
 void SimBluetooth::cancelConnection(uint64_t central, const std::string& peripheralID)
@@ -327,22 +323,18 @@ bool SimBluetooth::isConnected(const SimBlePeripheral& peripheral) const
 
 void SimBluetooth::postCentralEvent(uint64_t central, std::function<void(SimBleCentral&, BleCentralDelegate&)> event)
 {
-    std::weak_ptr<int> alive = alive_;
-    queue_.post([this, alive, central, event = std::move(event)] {
-        if (!alive.lock()) return;
+    queue_.post(life_.guard([this, central, event = std::move(event)] {
         auto found = centrals_.find(central);
         if (found == centrals_.end() || !found->second->delegate_) return;
         // The delegate may destroy the central; nothing here touches it afterwards.
         event(*found->second, *found->second->delegate_);
-    });
+    }));
 }
 
 void SimBluetooth::postPeripheralEvent(uint64_t central, const std::string& peripheralID,
     std::function<void(SimBleCentral&, BlePeripheralDelegate&)> event)
 {
-    std::weak_ptr<int> alive = alive_;
-    queue_.post([this, alive, central, peripheralID, event = std::move(event)] {
-        if (!alive.lock()) return;
+    queue_.post(life_.guard([this, central, peripheralID, event = std::move(event)] {
         auto found = centrals_.find(central);
         if (found == centrals_.end()) return;
         const Link* link = findLink(central, peripheralID);
@@ -350,7 +342,7 @@ void SimBluetooth::postPeripheralEvent(uint64_t central, const std::string& peri
         BlePeripheralDelegate* delegate = found->second->peripheralDelegate(peripheralID);
         if (!delegate) return;
         event(*found->second, *delegate);
-    });
+    }));
 }
 
 } // namespace tovaro

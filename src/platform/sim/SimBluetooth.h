@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "platform/BleCentral.h"
 
@@ -103,8 +104,8 @@ private:
     uint64_t nextSerial_ = 1;
     size_t centralsMade_ = 0;
     std::optional<Options> lastOptions_;
-    // Posted events hold this weakly, so none runs after the simulation is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Posted events are guarded by it, so none runs after the simulation is gone.
+    Lifetime life_;
 };
 
 } // namespace tovaro

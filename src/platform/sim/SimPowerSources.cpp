@@ -30,10 +30,13 @@ void SimPowerSources::queryAccessoryPower(Completion completion)
     ++shared_->started;
     ++shared_->running;
     // The shared state outlives this object, so an answer still arrives after it is gone.
-    main_.after(toolDelay_, [shared = shared_, completion = std::move(completion)] {
-        --shared->running;
-        if (completion) completion(shared->output);
-    });
+    main_
+        .after(toolDelay_,
+            [shared = shared_, completion = std::move(completion)] {
+                --shared->running;
+                if (completion) completion(shared->output);
+            })
+        .detach();
 }
 
 } // namespace tovaro

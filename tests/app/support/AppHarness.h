@@ -1,23 +1,9 @@
 #pragma once
 
+#include "TestMachine.h"
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
-#include "core/ManualMainQueue.h"
 #include "model/RemoteButtonCatalog.h"
-#include "platform/sim/SimAudioSystem.h"
-#include "platform/sim/SimBluetooth.h"
-#include "platform/sim/SimEventPoster.h"
-#include "platform/sim/SimFilePanels.h"
-#include "platform/sim/SimHidBus.h"
-#include "platform/sim/SimKeyEventMonitor.h"
-#include "platform/sim/SimLoginItem.h"
-#include "platform/sim/SimPermissions.h"
-#include "platform/sim/SimPowerSources.h"
-#include "platform/sim/SimProcessLauncher.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWallClock.h"
-#include "platform/sim/SimWorkspace.h"
-#include "support/TempDir.h"
 #include "ui/RemoteBarViewModel.h"
 
 #include <memory>
@@ -28,22 +14,15 @@ namespace tovaro::test {
 
 // A simulated machine with the application delegate on it, in virtual time. The configuration
 // file and the logging-preference files live in a temporary folder.
-class AppHarness {
+class AppHarness : public TestMachine {
 public:
-    AppHarness() = default;
-
     // Builds the delegate (not launched) with these command-line arguments.
     AppDelegate& make(std::vector<std::string> arguments = {})
     {
-        AppEnvironment env{queue, poster, keyEvents, launcher, workspace, hid, power, power, bluetooth, audio, defaults,
-            loginItem, wallClock, permissions, nullptr, nullptr, std::nullopt, std::nullopt, {}, {}, {}};
+        AppEnvironment env = environment();
         env.privilegedShell = privilegedShell;
-        env.filePanels = &panels;
-        env.configFile = configFile();
-        env.bluetoothProfilePaths = {dir / "subsystem.plist", dir / "managed.plist"};
         env.bundlePath = bundlePath;
         env.arguments = std::move(arguments);
-        if (logTool) env.logToolPath = *logTool;
         delegate = std::make_unique<AppDelegate>(env);
         return *delegate;
     }
@@ -54,7 +33,6 @@ public:
         return *delegate;
     }
 
-    std::filesystem::path configFile() const { return dir / "mappings.json"; }
     RemoteBarViewModel& vm() { return *delegate->vm(); }
 
     // Plugs in the remote (HID side) and returns its device.
@@ -80,23 +58,9 @@ public:
         return out;
     }
 
-    TempDir dir;
-    ManualMainQueue queue;
-    SimEventPoster poster{queue.clock()};
-    SimKeyEventMonitor keyEvents;
-    SimProcessLauncher launcher;
-    SimWorkspace workspace;
-    SimHidBus hid{queue};
-    SimPowerSources power{queue};
-    SimBluetooth bluetooth{queue};
-    SimAudioSystem audio{&queue};
-    sim::SimUserDefaults defaults;
-    sim::SimLoginItem loginItem;
-    sim::SimWallClock wallClock{queue.clock(), WallTime{}};
-    SimPermissions permissions;
-    SimFilePanels panels;
-    std::string bundlePath = "/Applications/Tovaro.app";
-    std::optional<std::string> logTool;
+    // The bundle the delegate runs from and its administrator shell (none by default), as set
+    // before make().
+    std::string bundlePath = sim::SimulatedMachine::bundlePath;
     PrivilegedShell* privilegedShell = nullptr;
     std::shared_ptr<SimHidDevice> remote;
     std::unique_ptr<AppDelegate> delegate;

@@ -3,20 +3,14 @@
 #include "app/DefaultInputSwitcher.h"
 #include "app/MicSessionCoordinator.h"
 #include "core/Hex.h"
-#include "core/ManualMainQueue.h"
 #include "model/AppConfig.h"
 #include "platform/sim/SimATVVRemote.h"
-#include "platform/sim/SimAudioSystem.h"
-#include "platform/sim/SimBluetooth.h"
-#include "platform/sim/SimLoginItem.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWallClock.h"
 #include "ui/RemoteBarViewModel.h"
 #include "voice/ATVVADPCMDecoder.h"
 #include "voice/ATVVVoiceMonitor.h"
 #include "voice/VirtualMicAudioBridge.h"
 
-#include "support/TempDir.h"
+#include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +23,7 @@ namespace tovaro::test {
 // audio devices (built-in microphone as default input, USB microphone, the virtual microphone,
 // BlackHole), the monitor, bridge, decoder, view model, default-input switching and the mic
 // session, wired as the application wires them. Button events for the voice key are recorded.
-struct MicRig {
+struct MicRig : TestMachine {
     explicit MicRig(SimATVVRemote::Options options = {}, bool bringUp = true)
         : remote(queue, "remote-1", "Remote G9N9N", options)
     {
@@ -109,19 +103,12 @@ struct MicRig {
         return text;
     }
 
-    ManualMainQueue queue;
-    SimBluetooth bluetooth{queue};
     SimATVVRemote remote;
     ATVVVoiceMonitor monitor{queue, bluetooth};
-    SimAudioSystem audio{&queue};
     SimAudioSystem::StandardDevices devices;
     VirtualMicAudioBridge bridge{audio};
     ATVVADPCMDecoder decoder;
-    sim::SimUserDefaults defaults;
-    sim::SimLoginItem loginItem;
-    sim::SimWallClock wallClock{queue.clock(), WallTime{}};
     RemoteBarViewModel vm{AppConfig::defaultConfig(), defaults, loginItem, wallClock};
-    TempDir dir;
     DefaultInputSwitcher inputs{queue, audio, vm, dir.path() / "VendrelVirtualMic.driver"};
     MicSessionCoordinator mic{queue, monitor, bridge, audio, decoder, vm, inputs};
     std::vector<std::string> buttons;

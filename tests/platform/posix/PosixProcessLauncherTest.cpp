@@ -35,48 +35,66 @@ TEST(CommandShell, TheLoginShellIsAnExecutableAbsolutePathOrNothing)
 }
 
 namespace {
-// Blocks until a writer opens the FIFO and closes it again: the child's own signal that it ran.
-std::string readFifo(const std::filesystem::path& fifo)
-{
-    int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "open failed";
-    std::string out;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return out;
-}
+
+// A FIFO in a fresh folder. Reading it blocks until a writer opens it and closes it again: the
+// child's own signal that it ran.
+class Fifo {
+public:
+    Fifo() { made_ = ::mkfifo(path_.c_str(), 0600) == 0; }
+
+    bool made() const { return made_; }
+    std::string path() const { return path_.string(); }
+    std::string read() const
+    {
+        int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return "open failed";
+        std::string out;
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+        return out;
+    }
+
+private:
+    test::TempDir dir_;
+    std::filesystem::path path_ = dir_ / "done";
+    bool made_ = false;
+};
+
 } // namespace
 
 TEST(PosixProcessLauncher, RunsAProgramWithItsOutputOnTheNullDevice)
 {
-    test::TempDir dir;
-    auto fifo = dir / "done";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fifo done;
+    ASSERT_TRUE(done.made());
     PosixProcessLauncher launcher;
     launcher.run("/bin/sh",
         {"-c",
             "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2); "
             "printf '%s %s' \"$out\" \"$err\" > \"$0\"",
-            fifo.string()});
-    EXPECT_EQ(readFifo(fifo), "/dev/null /dev/null");
+            done.path()});
+    EXPECT_EQ(done.read(), "/dev/null /dev/null");
 }
 
 TEST(PosixProcessLauncher, RunsShellCommandsThroughTheChosenShellAsALoginShell)
 {
-    test::TempDir dir;
-    auto fifo = dir / "done";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fifo done;
+    ASSERT_TRUE(done.made());
     PosixProcessLauncher launcher;
     EXPECT_EQ(launcher.shell(), commandShell(::access("/bin/zsh", X_OK) == 0, usableLoginShell()));
-    launcher.runShellCommand("printf '%s' \"a b\" > '" + fifo.string() + "'");
-    EXPECT_EQ(readFifo(fifo), "a b");
+    launcher.runShellCommand("printf '%s' \"a b\" > '" + done.path() + "'");
+    EXPECT_EQ(done.read(), "a b");
 }
 
-TEST(PosixProcessLauncher, AProgramThatCannotStartIsIgnored)
+// Starts run one after another on the launcher's queue, so the program after the one that
+// cannot start only runs once that failure has been dealt with.
+TEST(PosixProcessLauncher, AProgramThatCannotStartIsIgnoredAndTheNextOneRuns)
 {
+    Fifo done;
+    ASSERT_TRUE(done.made());
     PosixProcessLauncher launcher;
     launcher.run("/nonexistent/program", {});
-    // Destroying the launcher drains its queue: the failed start has been attempted by now.
+    launcher.run("/bin/sh", {"-c", "printf ran > \"$0\"", done.path()});
+    EXPECT_EQ(done.read(), "ran");
 }

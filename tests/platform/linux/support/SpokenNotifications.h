@@ -1,7 +1,7 @@
 #pragma once
 
 #include "voice/ATVVADPCMDecoder.h"
-#include "voice/IMAADPCMEncoder.h"
+#include "atvv/IMAADPCMEncoder.h"
 
 #include "support/Correlation.h"
 #include "support/SpeechFixture.h"

@@ -1,0 +1,178 @@
+#include "platform/linux/XdgWorkspace.h"
+
+#include "core/Files.h"
+#include "core/Text.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/SdBusConnection.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tovaro {
+
+namespace {
+
+constexpr auto fileManagerTimeout = std::chrono::seconds(10);
+constexpr std::string_view desktopSuffix = ".desktop";
+
+bool isExecutableFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::filesystem::path> splitFolders(const char* value)
+{
+    std::vector<std::filesystem::path> out;
+    std::string_view rest = value ? value : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string_view item = rest.substr(0, colon);
+        // Relative entries are invalid in these variables and are skipped.
+        if (!item.empty() && item.front() == '/') out.emplace_back(item);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return out;
+}
+
+// The desktop-file id of an entry at `relative` below an applications folder.
+std::string desktopFileID(const std::filesystem::path& relative)
+{
+    std::string id = relative.generic_string();
+    for (char& c : id)
+        if (c == '/') c = '-';
+    return id;
+}
+
+} // namespace
+
+XdgWorkspace::Settings XdgWorkspace::settingsFromEnvironment()
+{
+    Settings settings;
+    settings.home = files::homeDirectory();
+    const auto dataHome = splitFolders(std::getenv("XDG_DATA_HOME"));
+    settings.dataFolders.push_back(dataHome.empty() ? settings.home / ".local/share" : dataHome.front());
+    auto dataDirs = splitFolders(std::getenv("XDG_DATA_DIRS"));
+    if (dataDirs.empty()) dataDirs = {"/usr/local/share", "/usr/share"};
+    settings.dataFolders.insert(settings.dataFolders.end(), dataDirs.begin(), dataDirs.end());
+    settings.programFolders = splitFolders(std::getenv("PATH"));
+    return settings;
+}
+
+XdgWorkspace::XdgWorkspace(Settings settings, ProcessLauncher& launcher)
+    : settings_(std::move(settings))
+    , launcher_(launcher)
+    , sessionBus_(std::make_unique<SdBusConnection>(
+          SdBusConnection::Bus::session, settings_.sessionBusAddress, fileManagerTimeout))
+{
+}
+
+XdgWorkspace::~XdgWorkspace()
+{
+    waitForReveals();
+}
+
+std::string XdgWorkspace::homeDirectory() const
+{
+    return settings_.home.string();
+}
+
+bool XdgWorkspace::fileExists(const std::string& path) const
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::optional<std::string> XdgWorkspace::findProgram(const std::string& name) const
+{
+    if (name.find('/') != std::string::npos) {
+        if (name.front() == '/' && isExecutableFile(name)) return name;
+        return std::nullopt;
+    }
+    for (const auto& folder : settings_.programFolders)
+        if (isExecutableFile(folder / name)) return (folder / name).string();
+    return std::nullopt;
+}
+
+std::optional<std::string> XdgWorkspace::applicationPath(const std::string& bundleIdentifier) const
+{
+    std::string id = text::trimmed(bundleIdentifier);
+    if (id.empty()) return std::nullopt;
+    if (!id.ends_with(desktopSuffix)) id += desktopSuffix;
+    for (const auto& dataFolder : settings_.dataFolders) {
+        const auto applications = dataFolder / "applications";
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator it(applications, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            if (!it->path().string().ends_with(desktopSuffix)) continue;
+            if (desktopFileID(it->path().lexically_relative(applications)) != id) continue;
+            // The first folder that has the id decides, whatever its entry says.
+            const auto entry = DesktopEntry::parse(files::read(it->path()).value_or(""));
+            if (!entry || entry->hidden || entry->type != "Application") return std::nullopt;
+            if (!entry->tryExec.empty() && !findProgram(entry->tryExec)) return std::nullopt;
+            return it->path().string();
+        }
+    }
+    return std::nullopt;
+}
+
+void XdgWorkspace::openApplication(const std::string& path)
+{
+    if (path.ends_with(desktopSuffix)) {
+        const auto entry = DesktopEntry::parse(files::read(path).value_or(""));
+        const auto arguments = entry ? entry->execArguments(path) : std::nullopt;
+        if (!arguments) return;
+        const auto program = findProgram(arguments->front());
+        if (!program) return;
+        launcher_.run(*program, std::vector<std::string>(arguments->begin() + 1, arguments->end()));
+        return;
+    }
+    if (isExecutableFile(path)) {
+        launcher_.run(path, {});
+        return;
+    }
+    openURL(path);
+}
+
+void XdgWorkspace::openURL(const std::string& url)
+{
+    launcher_.run(settings_.xdgOpen, {url});
+}
+
+std::string XdgWorkspace::fileURL(const std::string& path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void XdgWorkspace::revealInFileViewer(const std::string& path)
+{
+    revealQueue_.async([this, path] {
+        const auto shown = sessionBus_->callWithStrings("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems", {fileURL(path)}, "");
+        if (shown.ok) return;
+        const auto folder = std::filesystem::path(path).parent_path();
+        launcher_.run(settings_.xdgOpen, {folder.empty() ? path : folder.string()});
+    });
+}
+
+void XdgWorkspace::waitForReveals()
+{
+    revealQueue_.sync([] {});
+}
+
+} // namespace tovaro

@@ -1,0 +1,142 @@
+#include "app/sim/SimulatedMachine.h"
+
+#include "core/ManualMainQueue.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tovaro;
+using namespace tovaro::sim;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where each port of an environment points, by name, for comparing two environments port by port.
+std::vector<std::pair<std::string, const void*>> ports(const AppEnvironment& e)
+{
+    return {{"mainQueue", &e.mainQueue}, {"eventPoster", &e.eventPoster}, {"keyEventMonitor", &e.keyEventMonitor},
+        {"processLauncher", &e.processLauncher}, {"workspace", &e.workspace}, {"hidSystem", &e.hidSystem},
+        {"powerSources", &e.powerSources}, {"powerStatusTool", &e.powerStatusTool}, {"bluetooth", &e.bluetooth},
+        {"audioHardware", &e.audioHardware}, {"userDefaults", &e.userDefaults}, {"loginItem", &e.loginItem},
+        {"wallClock", &e.wallClock}, {"permissions", &e.permissions}};
+}
+
+// The same table built from a machine's own services, each seen as the port it stands for.
+std::vector<std::pair<std::string, const void*>> ownPorts(SimulatedMachine& m)
+{
+    return {{"mainQueue", &m.mainQueue()}, {"eventPoster", &static_cast<EventPoster&>(m.poster)},
+        {"keyEventMonitor", &static_cast<KeyEventMonitor&>(m.keyEvents)},
+        {"processLauncher", &static_cast<ProcessLauncher&>(m.launcher)},
+        {"workspace", &static_cast<Workspace&>(m.workspace)}, {"hidSystem", &static_cast<HidSystem&>(m.hid)},
+        {"powerSources", &static_cast<PowerSources&>(m.power)},
+        {"powerStatusTool", &static_cast<PowerStatusTool&>(m.power)},
+        {"bluetooth", &static_cast<BleCentralFactory&>(m.bluetooth)},
+        {"audioHardware", &static_cast<AudioHardware&>(m.audio)},
+        {"userDefaults", &static_cast<UserDefaults&>(m.defaults)}, {"loginItem", &static_cast<LoginItem&>(m.loginItem)},
+        {"wallClock", &static_cast<WallClock&>(m.wallClock)},
+        {"permissions", &static_cast<Permissions&>(m.permissions)}};
+}
+
+} // namespace
+
+TEST(SimulatedMachine, TheEnvironmentIsTheMachinesOwnPortsAndFiles)
+{
+    test::TempDir dir;
+    ManualMainQueue queue;
+    SimulatedMachine machine(queue, {.home = dir / "home", .arguments = {"--open-settings"}});
+    const AppEnvironment env = machine.environment();
+
+    EXPECT_EQ(ports(env), ownPorts(machine));
+    EXPECT_EQ(env.filePanels, &machine.panels);
+    EXPECT_EQ(env.privilegedShell, nullptr);
+    EXPECT_EQ(env.logToolPath, std::nullopt);
+    EXPECT_EQ(env.configFile, dir / "home/Library/Application Support/Tovaro/mappings.json");
+    EXPECT_TRUE(fs::is_directory(env.configFile->parent_path()));
+    EXPECT_EQ(env.bluetoothProfilePaths,
+        (std::vector<fs::path>{dir / "home/Library/Preferences/Logging/Subsystems/com.apple.bluetooth.plist",
+            dir / "home/Library/Managed Preferences/com.apple.system.logging.plist"}));
+    EXPECT_EQ(env.bundlePath, "/Applications/Tovaro.app");
+    EXPECT_EQ(env.arguments, (std::vector<std::string>{"--open-settings"}));
+    EXPECT_EQ(machine.workspace.homeDirectory(), (dir / "home").string());
+}
+
+// Each given port takes the place of the machine's own, and only that one.
+TEST(SimulatedMachine, AGivenPortReplacesOnlyTheMachinesOwn)
+{
+    ManualMainQueue queue;
+    SimulatedMachine machine(queue);
+    SimulatedMachine other(queue);
+    const auto own = ownPorts(machine);
+    const auto others = ownPorts(other);
+
+    using Set = void (*)(PortOverrides&, SimulatedMachine&);
+    const std::vector<std::pair<std::string, Set>> cases{
+        {"eventPoster", [](PortOverrides& o, SimulatedMachine& m) { o.eventPoster = &m.poster; }},
+        {"keyEventMonitor", [](PortOverrides& o, SimulatedMachine& m) { o.keyEventMonitor = &m.keyEvents; }},
+        {"processLauncher", [](PortOverrides& o, SimulatedMachine& m) { o.processLauncher = &m.launcher; }},
+        {"workspace", [](PortOverrides& o, SimulatedMachine& m) { o.workspace = &m.workspace; }},
+        {"hidSystem", [](PortOverrides& o, SimulatedMachine& m) { o.hidSystem = &m.hid; }},
+        {"powerSources", [](PortOverrides& o, SimulatedMachine& m) { o.powerSources = &m.power; }},
+        {"powerStatusTool", [](PortOverrides& o, SimulatedMachine& m) { o.powerStatusTool = &m.power; }},
+        {"bluetooth", [](PortOverrides& o, SimulatedMachine& m) { o.bluetooth = &m.bluetooth; }},
+        {"audioHardware", [](PortOverrides& o, SimulatedMachine& m) { o.audioHardware = &m.audio; }},
+        {"userDefaults", [](PortOverrides& o, SimulatedMachine& m) { o.userDefaults = &m.defaults; }},
+        {"loginItem", [](PortOverrides& o, SimulatedMachine& m) { o.loginItem = &m.loginItem; }},
+        {"wallClock", [](PortOverrides& o, SimulatedMachine& m) { o.wallClock = &m.wallClock; }},
+        {"permissions", [](PortOverrides& o, SimulatedMachine& m) { o.permissions = &m.permissions; }},
+    };
+    for (const auto& [name, set] : cases) {
+        PortOverrides overrides;
+        set(overrides, other);
+        const auto got = ports(machine.environment(overrides));
+        for (size_t i = 0; i < got.size(); ++i) {
+            const auto& expected = got[i].first == name ? others[i] : own[i];
+            EXPECT_EQ(got[i], expected) << "overriding " << name;
+        }
+    }
+}
+
+TEST(SimulatedMachine, ATemporaryHomeGoesWithTheMachineAGivenOneStays)
+{
+    ManualMainQueue queue;
+    fs::path temporary;
+    {
+        SimulatedMachine machine(queue);
+        temporary = machine.home();
+        EXPECT_TRUE(fs::is_directory(temporary));
+        EXPECT_EQ(machine.configFile(), temporary / "Library/Application Support/Tovaro/mappings.json");
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+
+    test::TempDir dir;
+    {
+        SimulatedMachine machine(queue, {.home = dir / "a/b", .configFile = dir / "elsewhere.json"});
+        EXPECT_TRUE(fs::is_directory(dir / "a/b"));
+        EXPECT_EQ(machine.environment().configFile, dir / "elsewhere.json");
+        // A given configuration file is left as it is: nothing is prepared for it.
+        EXPECT_FALSE(fs::exists(dir / "a/b/Library"));
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "a/b"));
+}
+
+// The machine keeps the time of the queue it was given: posted events carry the queue's clock,
+// and the calendar starts at the given moment and moves with the queue.
+TEST(SimulatedMachine, ItsClocksAreTheCallersQueue)
+{
+    ManualMainQueue queue(100);
+    const WallTime start = std::chrono::sys_days{std::chrono::year{2030} / 6 / 1};
+    SimulatedMachine machine(queue, {.wallClockStart = start});
+    queue.advance(2.5);
+    auto event = machine.poster.createKeyboardEvent(36, true);
+    ASSERT_TRUE(event);
+    machine.poster.post(*event);
+    ASSERT_EQ(machine.poster.posted().size(), 1u);
+    EXPECT_DOUBLE_EQ(machine.poster.posted()[0].time, 102.5);
+    EXPECT_EQ(machine.wallClock.now(), start + std::chrono::milliseconds(2500));
+
+    ManualMainQueue fixedCalendar;
+    EXPECT_EQ(iso8601Text(SimulatedMachine(fixedCalendar).wallClock.now()), "2026-01-05T09:00:00Z");
+}

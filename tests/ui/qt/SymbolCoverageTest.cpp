@@ -1,0 +1,42 @@
+#include "model/RemoteButtonCatalog.h"
+#include "ui/RemoteBarPage.h"
+#include "ui/RemoteBarViewModelTexts.h"
+#include "ui/RemoteSettingsSection.h"
+#include "ui/kit/VeltaSymbols.h"
+#include "ui/qt/MenuBarPopoverLogic.h"
+
+#include "ViewModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace tovaro;
+
+// Every symbol name the application can show has a drawn glyph, not the placeholder.
+TEST(SymbolCoverage, EveryNameTheApplicationUsesHasAGlyph)
+{
+    std::set<std::string> names;
+    for (auto page : allRemoteBarPages) names.insert(std::string(symbol(page)));
+    for (auto section : allRemoteSettingsSections) names.insert(std::string(symbol(section)));
+    for (const auto& binding : RemoteButtonCatalog::defaultBindings()) names.insert(binding.symbol);
+    names.insert(std::string(viewModelTexts::customButtonSymbol));
+    for (const auto& entry : popoverMoreEntries())
+        if (!entry.symbol.empty()) names.insert(std::string(entry.symbol));
+    test::ViewModelFixture f;
+    for (bool driver : {false, true}) {
+        if (driver) f.viewModel.blackHoleDeviceName.set("Vendrel Remote Mic");
+        for (bool live : {false, true}) {
+            f.viewModel.isMicStreaming.set(live);
+            for (const auto& tile :
+                {mappingTile(f.viewModel), mouseTile(f.viewModel), micTile(f.viewModel), profileTile(f.viewModel)})
+                names.insert(tile.symbol);
+        }
+    }
+    // Drawn by the popover and the window chrome themselves.
+    for (const char* name : {"ellipsis", "waveform", "map", "waveform.path.ecg", "arrow.up.forward", "power",
+             "macwindow", "chevron.down", "checkmark", "xmark", "minus", "plus"})
+        names.insert(name);
+    for (const auto& name : names) EXPECT_TRUE(hasVeltaSymbol(name)) << name;
+}
