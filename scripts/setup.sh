@@ -27,6 +27,8 @@ packages=(
   libudev-dev                         # finding and watching the remote's hidraw nodes
   python3-dbusmock                    # the BlueZ stand-in (tests and demos)
   umockdev                            # udev tests against a recorded remote
+  libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
+  pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
 )
 
 missing=()
