@@ -23,6 +23,7 @@ class WallClock;
 class Permissions;
 class PrivilegedShell;
 class FilePanels;
+class VirtualMicInstallation;
 
 // Everything the application core needs from the machine it runs on: the platform services
 // (the real ones in the application, the simulated machine in tests and `tovaro simulate`)
@@ -62,6 +63,9 @@ struct AppEnvironment {
     std::filesystem::path bundlePath;
     // The command-line arguments after the program name.
     std::vector<std::string> arguments;
+    // Where the virtual microphone is installed at user level (Linux: the sound server's drop-in);
+    // installing the driver and its installed state use it. Absent on macOS: the driver bundle.
+    VirtualMicInstallation* virtualMicInstallation = nullptr;
 };
 
 } // namespace tovaro

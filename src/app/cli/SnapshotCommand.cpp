@@ -165,22 +165,6 @@ ViewRequest parseView(const std::string& view)
     return request;
 }
 
-// The widgets need an application object. Snapshots never need a display: without one made by
-// the caller, an offscreen application lives for this command only.
-std::unique_ptr<QApplication> offscreenApplication()
-{
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw std::runtime_error("snapshot needs a widget application");
-        return nullptr;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tovaro";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 // The view model of a fresh start with the default configuration and the demo's remote attached.
 void attachDemoRemote(RemoteBarViewModel& viewModel)
 {
@@ -285,7 +269,7 @@ int runSnapshot(const Arguments& arguments, Io& io)
     SnapshotOptions options = parseOptions(arguments);
     ViewRequest request = parseView(options.view);
     if (request.kind == ViewRequest::Kind::icon) {
-        auto application = offscreenApplication();
+        auto application = ensureOffscreenApplication();
         QImage image = renderMenuBarIcon(*request.iconState, options.darkMenuBar, options.scale);
         write(image, options.out);
         io.out << options.out << " " << image.width() << "x" << image.height() << "\n";
@@ -295,7 +279,7 @@ int runSnapshot(const Arguments& arguments, Io& io)
     // Log times are the simulated clock's, read the same wherever the picture is taken.
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    auto application = offscreenApplication();
+    auto application = ensureOffscreenApplication();
     SnapshotModel model(options.scenario);
     RenderEnvironment environment{options.dark, options.highContrast, options.scale};
     RemoteBarViewModel& viewModel = model.viewModel();

@@ -13,10 +13,18 @@ namespace tovaro {
 namespace {
 
 struct Folders {
-    // Unset until the application names it.
+    // Unset until the application names them.
     std::optional<std::filesystem::path> resources;
-    std::filesystem::path installed = "/usr/share/tovaro";
+    std::optional<std::filesystem::path> installed;
 };
+
+// An installed program in <prefix>/bin keeps its data in <prefix>/share/tovaro.
+std::filesystem::path installedDataFolder()
+{
+    if (!QCoreApplication::instance()) return "/usr/share/tovaro";
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "share"
+        / "tovaro";
+}
 
 Folders& folders()
 {
@@ -39,8 +47,8 @@ std::optional<std::filesystem::path> lookUp(const char* name)
 {
     std::error_code error;
     const Folders& current = folders();
-    for (const auto& folder :
-        {current.resources.value_or(KeymapGuideAsset::applicationResourceFolder()), current.installed}) {
+    for (const auto& folder : {current.resources.value_or(KeymapGuideAsset::applicationResourceFolder()),
+             current.installed.value_or(installedDataFolder())}) {
         if (folder.empty()) continue;
         auto candidate = folder / name;
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;

@@ -29,7 +29,7 @@ public:
 
     // Where the application keeps its resources, and where an installed copy keeps them; set at
     // start. Changing them forgets the cached picture. Until they are set, the resource folder is
-    // applicationResourceFolder() and the installed one "/usr/share/tovaro".
+    // applicationResourceFolder() and the installed one share/tovaro beside the program's bin folder.
     static void setFolders(std::filesystem::path resourceFolder, std::filesystem::path installedFolder);
     // "resources" beside the running program, where the build puts the pictures it draws.
     static std::filesystem::path applicationResourceFolder();

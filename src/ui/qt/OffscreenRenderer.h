@@ -11,9 +11,11 @@
 
 #include <QImage>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+class QApplication;
 class QWidget;
 
 namespace tovaro {
@@ -28,6 +30,11 @@ struct RenderEnvironment {
     bool highContrast = false;
     double scale = 1; // device pixels per point
 };
+
+// The application object drawing needs. Pictures never need a display: when the caller made no
+// application, an offscreen one is made for the caller to keep while it draws; otherwise null.
+// Throws when the caller's application is not a widget application.
+std::unique_ptr<QApplication> ensureOffscreenApplication();
 
 // Lays the widget out (as a shown window would be, without showing it on a screen) at `size`,
 // or at its preferred size, and paints it with its children onto a transparent image.
