@@ -108,8 +108,9 @@ private:
 // The title of the hovered button, in a small bubble beside the rail.
 class SettingsIconRail::HoverTitle : public QWidget {
 public:
-    explicit HoverTitle(const VeltaPalette& palette)
-        : palette_(palette)
+    HoverTitle(const VeltaPalette& palette, QWidget* parent)
+        : QWidget(parent)
+        , palette_(palette)
     {
         setObjectName("railHoverTitle");
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -186,7 +187,8 @@ SettingsIconRail::SettingsIconRail(SettingsPageContext& context, QWidget* parent
     });
     column->addWidget(settings);
 
-    hoverTitle_ = new HoverTitle(context.palette);
+    // Owned by the rail until it first floats over the page beside it.
+    hoverTitle_ = new HoverTitle(context.palette, this);
     hoverTitle_->hide();
 
     slide_->setDuration(180);
