@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The decoders on their own, fed straight from the input.
     if (size > 0) {
         std::span<const uint8_t> rest(data + 1, size - 1);
-        auto usage = HidUsageDecoder::decodeUsage(data[0] % 4, rest);
+        auto usage = tovaro::HidUsageDecoder::decodeUsage(data[0] % 4, rest);
         if (data[0] % 4 == 2) check(usage.has_value() == (rest.size() >= 2));
     }
     if (auto bytes = BTLEServerLogParser::decodeHex(line)) check(bytes->size() * 2 == size);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (auto* report = parsed->asReport()) {
         check(!report->bytes.empty());
         check(report->reportID >= 0);
-        HidUsageDecoder::decodeUsage(report->reportID, report->bytes);
+        tovaro::HidUsageDecoder::decodeUsage(report->reportID, report->bytes);
         std::string text = BTLEServerLogParser::formatHex(report->bytes);
         check(text.size() == report->bytes.size() * 3 - 1);
         // The formatted text reads back to the same bytes once the blanks are gone.
