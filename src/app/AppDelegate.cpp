@@ -282,6 +282,14 @@ void AppDelegate::showPopoverIfNeeded(bool activateApp)
         WindowRequest{WindowRequest::Kind::popover, std::nullopt, std::nullopt, activateApp, env_.mainQueue.now()});
 }
 
+void AppDelegate::togglePopover()
+{
+    if (windowHost_.isPopoverShown())
+        windowHost_.closePopover();
+    else
+        showPopoverIfNeeded(true);
+}
+
 void AppDelegate::applyAppearance(VeltaAppearanceMode mode)
 {
     windowHost_.applyAppearance(mode);

@@ -80,6 +80,8 @@ public:
     void openSettingsWindow(
         std::optional<RemoteBarPage> page, std::optional<RemoteSettingsSection> section, bool activateApp);
     void showPopoverIfNeeded(bool activateApp);
+    // The menu-bar item's click: shows the popover (activating the application) or closes it.
+    void togglePopover();
     void applyAppearance(VeltaAppearanceMode mode);
     void updateStatusIcon();
     void schedulePopoverLayoutSync();

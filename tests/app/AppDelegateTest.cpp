@@ -286,6 +286,42 @@ TEST_F(AppDelegateTest, PopoverLayoutFollowsOnlyWhileThePopoverIsShown)
     EXPECT_FALSE(app.windowHost().isPopoverShown());
 }
 
+TEST_F(AppDelegateTest, TheMenuBarItemsClickShowsThePopoverActivatedAndTheNextOneClosesIt)
+{
+    AppDelegate& app = h.make();
+    int itemsCreated = 0;
+    int closes = 0;
+    std::vector<WindowRequest> shown;
+    app.windowHost().onSetupStatusItem = [&] {
+        // The windows are made for the view model, which exists by now.
+        EXPECT_NE(app.vm(), nullptr);
+        ++itemsCreated;
+    };
+    app.windowHost().onRequest = [&](const WindowRequest& request) { shown.push_back(request); };
+    app.windowHost().onClosePopover = [&] { ++closes; };
+    app.applicationDidFinishLaunching();
+    h.queue.runPending();
+    app.windowHost().setupStatusItem(); // once only
+    EXPECT_EQ(itemsCreated, 1);
+
+    app.togglePopover();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, WindowRequest::Kind::popover);
+    EXPECT_TRUE(shown[0].activateApp);
+    EXPECT_TRUE(app.windowHost().isPopoverShown());
+    app.togglePopover();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(app.windowHost().isPopoverShown());
+    app.windowHost().closePopover(); // already hidden: nothing to do
+    EXPECT_EQ(closes, 1);
+    // The windows closed it themselves (a click outside): the next click shows it again.
+    app.togglePopover();
+    app.windowHost().popoverClosed();
+    app.togglePopover();
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(closes, 1);
+}
+
 // --- Configuration actions -----------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
