@@ -19,7 +19,8 @@ namespace texts = appTexts::lifecycle;
 AppDelegate::AppDelegate(const AppEnvironment& environment)
     : env_(environment)
     , configStore_(environment.configFile)
-    , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue)
+    , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue,
+          environment.desktopFlavour)
     , iohidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
     , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
@@ -44,6 +45,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppConfig config = configStore_.load();
     vm_ = std::make_unique<RemoteBarViewModel>(std::move(config), env_.userDefaults, env_.loginItem, env_.wallClock);
     RemoteBarViewModel& vm = *vm_;
+    vm.desktopFlavour = env_.desktopFlavour;
     router_ = std::make_unique<ButtonRouter>(env_.mainQueue, vm, dispatcher_, keyHoldScheduler_);
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
         env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DesktopFlavour.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ struct AppEnvironment {
     LoginItem& loginItem;
     WallClock& wallClock;
     Permissions& permissions;
+    // Whose conventions the desktop actions and their labels follow: macOS for the simulated
+    // machine, the Linux desktop's for the application running on one.
+    DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
     // Runs the driver installation with administrator rights; absent where the platform has
     // no such service.
     PrivilegedShell* privilegedShell = nullptr;

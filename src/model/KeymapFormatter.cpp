@@ -120,6 +120,18 @@ const std::array<SystemRow, 7> systemRows{{
     {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
 }};
 
+// The same jobs as Linux desktops do them (the shortcuts of SystemAction's Linux column); the
+// session lock is a program there, like the display's sleep.
+const std::array<SystemRow, 7> linuxSystemRows{{
+    {"spotlight", "聚焦搜索", {"Super"}, "长按 Super 聚焦搜索"},
+    {"missionControl", "调度中心", {"Super", "W"}, "长按 Super+W 调度中心"},
+    {"showDesktop", "显示桌面", {"Super", "D"}, "长按 Super+D 显示桌面"},
+    {"appSwitch", "切上一应用", {"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"},
+    {"lockScreen", "锁定屏幕", {"锁屏"}, "长按 锁定屏幕"},
+    {"screenshotArea", "区域截图", {"Print"}, "长按 Print 区域截图"},
+    {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
+}};
+
 // Default colour groups by button code; any code not listed is navigation.
 struct CategoryRow {
     std::string_view code;
@@ -210,26 +222,26 @@ const MediaRow* mediaRow(const MappedAction& action)
     return nullptr;
 }
 
-const SystemRow* systemRow(const MappedAction& action)
+const SystemRow* systemRow(const MappedAction& action, DesktopFlavour flavour)
 {
     if (!action.systemAction) return nullptr;
-    for (const SystemRow& row : systemRows)
+    for (const SystemRow& row : flavour == DesktopFlavour::linuxDesktop ? linuxSystemRows : systemRows)
         if (row.raw == *action.systemAction) return &row;
     return nullptr;
 }
 
-KeymapFormatter::Press keyComboPress(const MappedAction& action)
+KeymapFormatter::Press keyComboPress(const MappedAction& action, DesktopFlavour flavour)
 {
     for (const ComboRow& row : comboRows)
         if (isCombo(action, row.keyCode, row.modifiers)) return {std::string(row.title), keycaps(row.keycaps)};
     Keycaps caps = modifierSymbols(action);
     if (action.keyCode) caps.push_back(KeyCodeNames::name(*action.keyCode));
-    std::string title = action.summary();
+    std::string title = action.summary(flavour);
     if (caps.empty()) caps.push_back(title);
     return {std::move(title), std::move(caps)};
 }
 
-KeymapFormatter::Press modifierPress(const MappedAction& action)
+KeymapFormatter::Press modifierPress(const MappedAction& action, DesktopFlavour flavour)
 {
     if (action.modifier == fn) {
         switch (action.kind) {
@@ -242,7 +254,7 @@ KeymapFormatter::Press modifierPress(const MappedAction& action)
         }
     }
     auto modifier = action.modifierCase();
-    return {action.summary(), {modifier ? std::string(symbol(*modifier)) : std::string(fn)}};
+    return {action.summary(flavour), {modifier ? std::string(symbol(*modifier)) : std::string(fn)}};
 }
 
 } // namespace
@@ -263,45 +275,46 @@ bool KeymapFormatter::isVoxleyAction(const MappedAction& action)
     }
 }
 
-KeymapFormatter::Press KeymapFormatter::friendlyPress(const MappedAction& action)
+KeymapFormatter::Press KeymapFormatter::friendlyPress(const MappedAction& action, DesktopFlavour flavour)
 {
     switch (action.kind) {
     case ActionKind::keyCombo:
-        return keyComboPress(action);
+        return keyComboPress(action, flavour);
     case ActionKind::modifierTap:
     case ActionKind::modifierHold:
     case ActionKind::doubleModifier:
-        return modifierPress(action);
+        return modifierPress(action, flavour);
     case ActionKind::modifierChord:
         if (isFnShiftChord(action))
             return {std::string(texts::voxleyTranslate), {std::string(fn), std::string(texts::leftShiftKeycap)}};
-        return {action.summary(), modifierSymbols(action)};
+        return {action.summary(flavour), modifierSymbols(action)};
     case ActionKind::media:
         if (const MediaRow* row = mediaRow(action)) return {std::string(row->title), {std::string(row->keycap)}};
-        return {action.summary(), {std::string(texts::mediaKeycap)}};
+        return {action.summary(flavour), {std::string(texts::mediaKeycap)}};
     case ActionKind::system:
-        if (const SystemRow* row = systemRow(action)) return {std::string(row->title), keycaps(row->keycaps)};
-        return {action.summary(), {std::string(texts::systemKeycap)}};
+        if (const SystemRow* row = systemRow(action, flavour)) return {std::string(row->title), keycaps(row->keycaps)};
+        return {action.summary(flavour), {std::string(texts::systemKeycap)}};
     case ActionKind::toggleMouseMode:
         return {std::string(texts::mouseModeTitle), {std::string(texts::mouseModeKeycap)}};
     case ActionKind::text:
-        return {removingAll(action.summary(), texts::textPrefix), {std::string(texts::textKeycap)}};
+        return {removingAll(action.summary(flavour), texts::textPrefix), {std::string(texts::textKeycap)}};
     case ActionKind::shell:
-        return {removingAll(action.summary(), texts::shellPrefix), {std::string(texts::shellKeycap)}};
+        return {removingAll(action.summary(flavour), texts::shellPrefix), {std::string(texts::shellKeycap)}};
     case ActionKind::openApp:
-        return {action.summary(), {std::string(texts::appKeycap)}};
+        return {action.summary(flavour), {std::string(texts::appKeycap)}};
     case ActionKind::none:
         break;
     }
     return {std::string(texts::unbound), {std::string(texts::unboundKeycap)}};
 }
 
-std::string KeymapFormatter::friendlyLongPress(const std::optional<MappedAction>& action, std::string_view fallback)
+std::string KeymapFormatter::friendlyLongPress(
+    const std::optional<MappedAction>& action, std::string_view fallback, DesktopFlavour flavour)
 {
     if (!action || action->kind == ActionKind::none) return std::string(fallback);
     switch (action->kind) {
     case ActionKind::system:
-        if (const SystemRow* row = systemRow(*action)) return std::string(row->longPress);
+        if (const SystemRow* row = systemRow(*action, flavour)) return std::string(row->longPress);
         break;
     case ActionKind::media:
         if (const MediaRow* row = mediaRow(*action); row && row->longPress) return std::string(*row->longPress);
@@ -313,7 +326,7 @@ std::string KeymapFormatter::friendlyLongPress(const std::optional<MappedAction>
     default:
         break;
     }
-    return std::string(texts::longPressPrefix) + action->summary();
+    return std::string(texts::longPressPrefix) + action->summary(flavour);
 }
 
 KeymapCategory KeymapFormatter::defaultCategory(std::string_view code)
@@ -340,10 +353,10 @@ KeymapCategory KeymapFormatter::category(const ButtonBinding* binding, KeymapCat
     }
 }
 
-std::string KeymapFormatter::shortBadge(const ButtonBinding* binding)
+std::string KeymapFormatter::shortBadge(const ButtonBinding* binding, DesktopFlavour flavour)
 {
     if (!binding) return std::string(texts::noBadge);
-    Keycaps caps = friendlyPress(binding->press).keycaps;
+    Keycaps caps = friendlyPress(binding->press, flavour).keycaps;
     std::string badge;
     for (size_t i = 0; i < caps.size(); ++i) {
         if (i > 0) badge += ' ';
@@ -352,7 +365,7 @@ std::string KeymapFormatter::shortBadge(const ButtonBinding* binding)
     return badge;
 }
 
-std::string KeymapFormatter::shortRole(const ButtonBinding* binding)
+std::string KeymapFormatter::shortRole(const ButtonBinding* binding, DesktopFlavour flavour)
 {
     if (!binding) return std::string(texts::unbound);
     const MappedAction& press = binding->press;
@@ -360,7 +373,7 @@ std::string KeymapFormatter::shortRole(const ButtonBinding* binding)
     if (isFnModifier(press, ActionKind::modifierHold)) return std::string(texts::rolePushToTalk);
     if (isFnShiftChord(press)) return std::string(texts::roleTranslate);
     if (isOptionA(press)) return std::string(texts::rolePointAndSpeak);
-    return press.summary();
+    return press.summary(flavour);
 }
 
 } // namespace tovaro

@@ -23,13 +23,15 @@ struct KeymapFormatter {
     };
 
     static bool isVoxleyAction(const MappedAction& action);
-    static Press friendlyPress(const MappedAction& action);
+    // Desktop actions are named by the way `flavour`'s desktop does them.
+    static Press friendlyPress(const MappedAction& action, DesktopFlavour flavour = DesktopFlavour::macOS);
     // `fallback` when there is no long press or it does nothing.
-    static std::string friendlyLongPress(const std::optional<MappedAction>& action, std::string_view fallback);
+    static std::string friendlyLongPress(const std::optional<MappedAction>& action, std::string_view fallback,
+        DesktopFlavour flavour = DesktopFlavour::macOS);
     static KeymapCategory defaultCategory(std::string_view code);
     static KeymapCategory category(const ButtonBinding* binding, KeymapCategory defaultCat);
-    static std::string shortBadge(const ButtonBinding* binding);
-    static std::string shortRole(const ButtonBinding* binding);
+    static std::string shortBadge(const ButtonBinding* binding, DesktopFlavour flavour = DesktopFlavour::macOS);
+    static std::string shortRole(const ButtonBinding* binding, DesktopFlavour flavour = DesktopFlavour::macOS);
 };
 
 } // namespace tovaro

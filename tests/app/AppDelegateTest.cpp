@@ -322,6 +322,28 @@ TEST_F(AppDelegateTest, TheMenuBarItemsClickShowsThePopoverActivatedAndTheNextOn
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(AppDelegateTest, OnALinuxDesktopTheDesktopActionsAndTheirTextsFollowThatDesktop)
+{
+    h.desktopFlavour = DesktopFlavour::linuxDesktop;
+    AppDelegate& app = h.launch();
+    EXPECT_EQ(app.vm()->desktopFlavour, DesktopFlavour::linuxDesktop);
+    h.attachRemote();
+    bind("0x0041", test::actions::systemAction("lockScreen"));
+    h.sendUsage(0x0041);
+    // The session lock of logind, not the macOS shortcut, and the row says so.
+    ASSERT_FALSE(h.launcher.launches().empty());
+    EXPECT_EQ(h.launcher.launches().back().path, "/usr/bin/loginctl");
+    EXPECT_EQ(h.launcher.launches().back().arguments, (std::vector<std::string>{"lock-session"}));
+    EXPECT_TRUE(h.poster.keyboardEvents().empty());
+    EXPECT_EQ(h.vm().logs->front().actionSummary, "锁定屏幕");
+
+    bind("0x0041", test::actions::systemAction("appSwitch"));
+    h.poster.setPostEventAccess(false);
+    app.vm()->onTestAction(test::actions::systemAction("appSwitch"));
+    EXPECT_NE(h.vm().logs->front().actionSummary.find("切换上一应用 (Alt+Tab)"), std::string::npos)
+        << h.vm().logs->front().actionSummary;
+}
+
 // --- Configuration actions -----------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)

@@ -236,6 +236,36 @@ TEST(KeymapFormatter, DescribesLongPresses)
     EXPECT_EQ(KeymapFormatter::friendlyLongPress(std::nullopt, ""), "");
 }
 
+TEST(KeymapFormatter, OnALinuxDesktopTheDesktopActionsShowThatDesktopsWay)
+{
+    const auto linux = DesktopFlavour::linuxDesktop;
+    struct Case {
+        const char* raw;
+        std::string title;
+        std::vector<std::string> keycaps;
+        std::string longPress;
+    } cases[] = {
+        {"spotlight", "聚焦搜索", {"Super"}, "长按 Super 聚焦搜索"},
+        {"missionControl", "调度中心", {"Super", "W"}, "长按 Super+W 调度中心"},
+        {"showDesktop", "显示桌面", {"Super", "D"}, "长按 Super+D 显示桌面"},
+        {"appSwitch", "切上一应用", {"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"},
+        {"lockScreen", "锁定屏幕", {"锁屏"}, "长按 锁定屏幕"},
+        {"screenshotArea", "区域截图", {"Print"}, "长按 Print 区域截图"},
+        {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
+    };
+    for (const auto& c : cases) {
+        const MappedAction action = systemAction(c.raw);
+        EXPECT_EQ(KeymapFormatter::friendlyPress(action, linux), (KeymapFormatter::Press{c.title, c.keycaps})) << c.raw;
+        EXPECT_EQ(KeymapFormatter::friendlyLongPress(action, "无长按", linux), c.longPress) << c.raw;
+    }
+    // A name that is no desktop action, and the role line of a binding, in the desktop's words.
+    EXPECT_EQ(KeymapFormatter::friendlyPress(systemAction("reboot"), linux).title, "系统动作");
+    ButtonBinding binding{.code = "0x0041", .label = "OK", .symbol = "circle", .press = systemAction("appSwitch")};
+    EXPECT_EQ(KeymapFormatter::shortRole(&binding, linux), "切换上一应用 (Alt+Tab)");
+    EXPECT_EQ(KeymapFormatter::shortRole(&binding), "切换上一应用 (⌘Tab)");
+    EXPECT_EQ(KeymapFormatter::shortBadge(&binding, linux), "Alt Tab");
+}
+
 TEST(KeymapFormatter, GivesDefaultCategoriesByCode)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "model/AppConfig.h"
 #include "model/BatchProfile.h"
+#include "model/DesktopFlavour.h"
 #include "platform/WallClock.h"
 
 #include <optional>
@@ -160,7 +161,8 @@ struct ShortcutPill {
     std::string summary; // of the press action, or "—" without a binding
     bool operator==(const ShortcutPill&) const = default;
 };
-std::vector<ShortcutPill> cheatSheet(const AppConfig& config);
+// Action texts in the desktop's conventions.
+std::vector<ShortcutPill> cheatSheet(const AppConfig& config, DesktopFlavour flavour = DesktopFlavour::macOS);
 
 struct SignalRow {
     std::string time; // "HH:mm:ss", local time

@@ -23,6 +23,7 @@ public:
         env.privilegedShell = privilegedShell;
         env.bundlePath = bundlePath;
         env.arguments = std::move(arguments);
+        env.desktopFlavour = desktopFlavour;
         delegate = std::make_unique<AppDelegate>(env);
         return *delegate;
     }
@@ -62,6 +63,7 @@ public:
     // before make().
     std::string bundlePath = sim::SimulatedMachine::bundlePath;
     PrivilegedShell* privilegedShell = nullptr;
+    DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
     std::shared_ptr<SimHidDevice> remote;
     std::unique_ptr<AppDelegate> delegate;
 };
