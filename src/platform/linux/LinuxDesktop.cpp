@@ -1,0 +1,45 @@
+#include "platform/linux/LinuxDesktop.h"
+
+#include "core/MainQueue.h"
+
+namespace tovaro {
+
+LinuxDesktop::LinuxDesktop(MainQueue& queue, Settings settings)
+    : queue_(queue)
+    , workspace_(std::make_unique<XdgWorkspace>(XdgWorkspace::settingsFromEnvironment(), launcher_))
+    , defaults_(JsonFileUserDefaults::defaultFile(settings.configFolder))
+    , loginItem_(XdgAutostartLoginItem::defaultAutostartFolder(), XdgAutostartLoginItem::currentExecutable())
+    , events_(makeEventPoster(settings.events, eventPosterSettingsFromEnvironment(&queue)))
+    , shell_(queue)
+{
+    if (!events_.poster) return;
+    // The poster may warn on any thread; the signal log is the main queue's. The guard is made
+    // here, on the main queue, and only copied on the poster's thread.
+    auto deliver = life_.guard([this](const std::string& message) {
+        if (onEventWarning) onEventWarning(message);
+    });
+    events_.poster->onWarning = [this, deliver](const std::string& message) {
+        queue_.post([deliver, message]() mutable { deliver(message); });
+    };
+    LinuxPermissions::Settings permissionSettings;
+    permissionSettings.remoteVendorID = settings.remoteVendorID;
+    permissionSettings.remoteProductID = settings.remoteProductID;
+    permissions_ = std::make_unique<LinuxPermissions>(permissionSettings, *events_.poster, shell_);
+    permissions_->onRuleInstallFinished = [this](bool installed, const std::string& message) {
+        if (onRuleInstallFinished) onRuleInstallFinished(installed, message);
+    };
+}
+
+LinuxDesktop::~LinuxDesktop()
+{
+    life_.end();
+    permissions_.reset();
+    stopEvents();
+}
+
+void LinuxDesktop::stopEvents()
+{
+    if (events_.poster) events_.poster->stop();
+}
+
+} // namespace tovaro
