@@ -8,11 +8,10 @@
 #include "platform/sim/SimWallClock.h"
 #include "ui/RemoteBarViewModel.h"
 #include "ui/qt/OffscreenRenderer.h"
+#include "ui/qt/QtApplicationSetup.h"
 
-#include <QApplication>
 #include <QImageWriter>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -82,22 +81,6 @@ SnapshotOptions parseOptions(const Arguments& arguments)
     return options;
 }
 
-// The widgets need an application object. Snapshots never need a display: without one made by
-// the caller, an offscreen application lives for this command only.
-std::unique_ptr<QApplication> offscreenApplication()
-{
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw std::runtime_error("snapshot needs a widget application");
-        return nullptr;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tovaro";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 // The view model of a fresh start with the default configuration and the demo's remote attached.
 void attachDemoRemote(RemoteBarViewModel& viewModel)
 {
@@ -143,7 +126,9 @@ int runSnapshot(const Arguments& arguments, Io& io)
         throw UsageError("unknown view '" + options.view + "'");
     }
 
-    auto application = offscreenApplication();
+    // The widgets need an application object. Snapshots never need a display: without one made by
+    // the caller, an offscreen application lives for this command only.
+    auto application = makeQtApplication(QtPlatform::offscreen);
     QImage image;
     if (iconState) {
         image = renderMenuBarIcon(*iconState, options.darkMenuBar, options.scale);

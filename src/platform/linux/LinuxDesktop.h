@@ -22,16 +22,16 @@ class MainQueue;
 
 // The services of the Linux desktop the application runs on that do not depend on the remote:
 // programs and shell commands, the workspace (desktop entries, the desktop's handler, the file
-// manager), user defaults beside the configuration, the autostart entry, the calendar clock, and
-// the event poster of the `--events` switch with the offer of the udev rule that gives it (and
-// the remote's nodes) to the user at the seat. Each service is its backend's RAII owner; the
-// poster lets go of everything it holds when the desktop is stopped or destroyed.
+// manager), user defaults beside the configuration, the autostart entry, the calendar clock, and,
+// once useEvents() chose it, the event poster of the `--events` switch with the offer of the udev
+// rule that gives it (and the remote's nodes) to the user at the seat. Each service is its
+// backend's RAII owner; the poster lets go of everything it holds when the desktop's events are
+// stopped or the desktop is destroyed.
 //
 // Main queue only, except the poster (any thread).
 class LinuxDesktop {
 public:
     struct Settings {
-        EventsOption events = EventsOption::automatic;
         // The folder of the configuration file, which the user defaults live beside.
         std::filesystem::path configFolder;
         // The remote's HID identity, for the rule that opens its nodes to the user.
@@ -46,12 +46,20 @@ public:
     LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
     ProcessLauncher& processLauncher() { return launcher_; }
+    // The shell the launcher runs shell commands with.
+    const std::string& commandShell() const { return launcher_.shell(); }
     Workspace& workspace() { return *workspace_; }
     UserDefaults& userDefaults() { return defaults_; }
     LoginItem& loginItem() { return loginItem_; }
     WallClock& wallClock() { return wallClock_; }
 
-    // The poster the switch asked for; null for `sim` (the caller posts into its simulation).
+    // Makes (and checks) the poster of the switch; once only, later calls change nothing.
+    void useEvents(EventsOption option);
+    // The program itself, for the autostart entry and a restart; empty when it cannot be read.
+    std::filesystem::path executable() const { return XdgAutostartLoginItem::currentExecutable(); }
+
+    // The poster the switch asked for; null for `sim` and before useEvents() (the caller posts
+    // into its simulation).
     LinuxEventPoster* eventPoster() { return events_.poster.get(); }
     EventBackend eventBackend() const { return events_.backend; }
     // For the signal log: the poster in use, or why events cannot be posted (then a warning).
@@ -76,7 +84,9 @@ private:
     JsonFileUserDefaults defaults_;
     XdgAutostartLoginItem loginItem_;
     SystemWallClock wallClock_;
+    Settings settings_;
     MadeEventPoster events_;
+    bool eventsChosen_ = false;
     PkexecPrivilegedShell shell_;
     // Uses the poster and the shell: declared after them, so it goes first.
     std::unique_ptr<LinuxPermissions> permissions_;

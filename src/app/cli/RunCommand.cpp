@@ -1,0 +1,60 @@
+#include "app/cli/Command.h"
+#include "app/cli/ConfigFileOption.h"
+
+#include "app/run/RunOptions.h"
+#include "app/run/RunSession.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/qt/TerminationSignals.h"
+#include "ui/qt/QtApplicationSetup.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <ostream>
+#include <stdexcept>
+
+namespace tovaro::cli {
+
+namespace {
+
+constexpr const char* usage
+    = "run [--remote none|demo|scenario:FILE] [--events auto|uinput|x11|sim] [--audio sim] [--transcript FILE] "
+      "[--config FILE] [--open-popover] [--open-settings] [--appearance light|dark] ...  the application with its "
+      "menu-bar item and windows (also `tovaro` alone); demo and scenario:FILE play a scenario's remote in real "
+      "time; --transcript writes the lines of `simulate` from whichever services run";
+
+int runRun(const Arguments& arguments, Io& io)
+{
+    run::RunOptions options;
+    try {
+        options = run::RunOptions::parse(arguments);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+    if (options.configFile) checkConfigFile(*options.configFile);
+
+    auto application = makeQtApplication(QtPlatform::desktop);
+    QtMainQueue queue;
+    // Installed before anything runs, so an early signal still ends the run in order.
+    TerminationSignals signals;
+    std::unique_ptr<run::RunSession> session;
+    try {
+        session = std::make_unique<run::RunSession>(options, queue);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+    // Leaving the loop is queued, so a quit asked for before the loop runs still ends it.
+    session->onQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    signals.onSignal = [&session](int) { session->requestQuit(); };
+    session->launch();
+    QApplication::exec();
+    session->terminate([] { QCoreApplication::processEvents(); });
+    io.out.flush();
+    return 0;
+}
+
+CommandRegistration registration("run", usage, runRun);
+
+} // namespace
+
+} // namespace tovaro::cli
