@@ -5,11 +5,13 @@
 #include "app/run/RunSession.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/TerminationSignals.h"
+#include "ui/qt/KeymapGuideAsset.h"
 #include "ui/qt/QtApplicationSetup.h"
 
 #include <QApplication>
 #include <QMetaObject>
 
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
@@ -34,6 +36,10 @@ int runRun(const Arguments& arguments, Io& io)
     if (options.configFile) checkConfigFile(*options.configFile);
 
     auto application = makeQtApplication(QtPlatform::desktop);
+    // The pictures the application ships: beside the program, or where an installation puts them.
+    const std::filesystem::path programFolder
+        = std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).parent_path();
+    KeymapGuideAsset::setFolders(programFolder / "resources", programFolder.parent_path() / "share/tovaro");
     QtMainQueue queue;
     // Installed before anything runs, so an early signal still ends the run in order.
     TerminationSignals signals;
