@@ -2,6 +2,7 @@
 #include "app/cli/ConfigFileOption.h"
 
 #include "app/run/RunOptions.h"
+#include "app/run/RunServices.h"
 #include "app/run/RunSession.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/TerminationSignals.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -30,10 +32,14 @@ int runRun(const Arguments& arguments, Io& io)
     run::RunOptions options;
     try {
         options = run::RunOptions::parse(arguments);
+        run::checkServiceSwitches(options.remote, options.events, options.audio);
     } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
     }
     if (options.configFile) checkConfigFile(*options.configFile);
+    // Qt would end the process on its own without a display to connect to.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        throw UsageError("needs a desktop session (DISPLAY or WAYLAND_DISPLAY); without one, start it with xvfb-run");
 
     auto application = makeQtApplication(QtPlatform::desktop);
     // The pictures the application ships: beside the program, or where an installation puts them.

@@ -98,13 +98,23 @@ std::unique_ptr<RunService> makeDemoRemote(RunContext& context, const std::strin
         context, parseScenario(sim::demoScenarioText(), "demo"), std::string(texts::remoteDemo));
 }
 
-std::unique_ptr<RunService> makeScenarioRemote(RunContext& context, const std::string& file)
+sim::Scenario readScenario(const std::string& file)
 {
     std::error_code error;
     auto text = files::read(file, &error);
     if (!text) throw std::invalid_argument("cannot read " + file + ": " + error.message());
-    return std::make_unique<ScenarioRemote>(context, parseScenario(*text, file),
+    return parseScenario(*text, file);
+}
+
+std::unique_ptr<RunService> makeScenarioRemote(RunContext& context, const std::string& file)
+{
+    return std::make_unique<ScenarioRemote>(context, readScenario(file),
         std::string(texts::remoteScenarioPrefix) + std::filesystem::path(file).filename().string());
+}
+
+void checkScenarioRemote(const std::string& file)
+{
+    readScenario(file);
 }
 
 // --- --events --------------------------------------------------------------------------------------
@@ -182,8 +192,11 @@ std::unique_ptr<RunService> makeSimulatedAudio(RunContext& context, const std::s
 
 // --- The switches' tables ----------------------------------------------------------------------
 
+// clang-format off
 constexpr std::array<ServiceChoice, 3> remoteTable{{
-    {"none", false, makeNoRemote}, {"demo", false, makeDemoRemote}, {"scenario", true, makeScenarioRemote},
+    {"none", false, makeNoRemote},
+    {"demo", false, makeDemoRemote},
+    {"scenario", true, makeScenarioRemote, checkScenarioRemote},
     // The real remote (hidraw and the voice service through BlueZ) is one more row: "bluez".
 }};
 
@@ -198,6 +211,7 @@ constexpr std::array<ServiceChoice, 1> audioTable{{
     {"sim", false, makeSimulatedAudio},
     // The sound server of the desktop is one more row: "pulse" (and "auto", which picks it).
 }};
+// clang-format on
 
 } // namespace
 
@@ -231,6 +245,21 @@ ChosenService chooseService(
     for (const ServiceChoice& choice : choices)
         known += (known.empty() ? "" : "|") + std::string(choice.name) + (choice.takesArgument ? ":FILE" : "");
     throw std::invalid_argument(std::string(switchName) + " is " + known + ", not '" + value + "'");
+}
+
+void checkServiceSwitches(const std::string& remote, const std::string& events, const std::string& audio)
+{
+    struct Switch {
+        std::span<const ServiceChoice> choices;
+        std::string_view name;
+        const std::string& value;
+    };
+    const Switch switches[] = {{remoteChoices(), "--remote", remote}, {eventsChoices(), "--events", events},
+        {audioChoices(), "--audio", audio}};
+    for (const Switch& given : switches) {
+        const ChosenService chosen = chooseService(given.choices, given.name, given.value);
+        if (chosen.choice->check) chosen.choice->check(chosen.argument);
+    }
 }
 
 } // namespace tovaro::run

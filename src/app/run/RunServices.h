@@ -69,6 +69,9 @@ struct ServiceChoice {
     std::string_view name;
     bool takesArgument;
     std::unique_ptr<RunService> (*make)(RunContext& context, const std::string& argument);
+    // Checks the argument before anything starts (a file that must be read); may be null. Throws
+    // std::invalid_argument with the message for the person.
+    void (*check)(const std::string& argument) = nullptr;
 };
 
 // The values of --remote, --events and --audio, one row per backend.
@@ -84,5 +87,9 @@ struct ChosenService {
 };
 ChosenService chooseService(
     std::span<const ServiceChoice> choices, std::string_view switchName, const std::string& value);
+
+// Chooses the backends of the three switches and checks their arguments, starting nothing.
+// Throws std::invalid_argument for the first that is wrong.
+void checkServiceSwitches(const std::string& remote, const std::string& events, const std::string& audio);
 
 } // namespace tovaro::run
