@@ -228,7 +228,8 @@ void AppDelegate::terminate()
 
 void AppDelegate::relaunch()
 {
-    const RelaunchCommand command = RelaunchCommand::make(env_.bundlePath, windowHost_.isSettingsWindowVisible());
+    const RelaunchCommand command = RelaunchCommand::make(
+        env_.bundlePath, windowHost_.isSettingsWindowVisible(), env_.desktopFlavour, env_.relaunchArguments);
     // A shell that cannot start is ignored: the application quits either way.
     env_.processLauncher.run(command.path, command.arguments);
     terminate();

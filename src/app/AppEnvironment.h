@@ -67,6 +67,9 @@ struct AppEnvironment {
     std::filesystem::path bundlePath;
     // The command-line arguments after the program name.
     std::vector<std::string> arguments;
+    // What a restarted instance is started with on a Linux desktop besides the reopened window:
+    // the services this one was started with.
+    std::vector<std::string> relaunchArguments;
 };
 
 } // namespace tovaro

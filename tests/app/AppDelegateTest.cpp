@@ -718,6 +718,21 @@ TEST_F(AppDelegateTest, RelaunchFromTheVisibleSettingsWindowReopensIt)
     EXPECT_FALSE(app.isTerminated()); // the host ends the process and calls the shutdown itself
 }
 
+TEST_F(AppDelegateTest, OnALinuxDesktopRelaunchRunsTheProgramAgainWithItsServices)
+{
+    h.desktopFlavour = DesktopFlavour::linuxDesktop;
+    h.bundlePath = "/usr/bin/tovaro";
+    h.relaunchArguments = {"--remote", "demo"};
+    AppDelegate& app = h.launch();
+    app.vm()->onOpenSettings();
+    app.vm()->onRelaunchApp();
+    ASSERT_EQ(h.launcher.launches().size(), 1u);
+    EXPECT_EQ(h.launcher.launches()[0],
+        (SimProcessLauncher::Launch{"/bin/sh",
+            {"-c", "sleep 0.4; exec \"$@\"", "sh", "/usr/bin/tovaro", "--remote", "demo", "--open-settings"}}));
+    EXPECT_TRUE(app.isTerminated());
+}
+
 TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 {
     AppDelegate& app = h.launch();

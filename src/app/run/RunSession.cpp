@@ -92,6 +92,13 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     environment.filePanels = &filePanels_;
     environment.bluetoothProfilePaths.clear();
     environment.bundlePath = desktop_.executable();
+    // A restart keeps the services, and the configuration when one was named; not the transcript,
+    // which the new instance would write over.
+    environment.relaunchArguments = {"--remote", options.remote, "--events", options.events, "--audio", options.audio};
+    if (options.configFile) {
+        environment.relaunchArguments.push_back("--config");
+        environment.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
+    }
     delegate_ = std::make_unique<AppDelegate>(environment);
 }
 

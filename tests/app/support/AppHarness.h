@@ -24,6 +24,7 @@ public:
         env.bundlePath = bundlePath;
         env.arguments = std::move(arguments);
         env.desktopFlavour = desktopFlavour;
+        env.relaunchArguments = relaunchArguments;
         delegate = std::make_unique<AppDelegate>(env);
         return *delegate;
     }
@@ -64,6 +65,7 @@ public:
     std::string bundlePath = sim::SimulatedMachine::bundlePath;
     PrivilegedShell* privilegedShell = nullptr;
     DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
+    std::vector<std::string> relaunchArguments;
     std::shared_ptr<SimHidDevice> remote;
     std::unique_ptr<AppDelegate> delegate;
 };
