@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace tovaro;
 using tovaro::test::TrayPlace;
 using tovaro::test::ViewModelFixture;
@@ -66,7 +69,18 @@ protected:
         QDBusMessage call = QDBusMessage::createMethodCall(
             "org.kde.StatusNotifierWatcher", "/TestTrayHost", "org.tovaro.TestTrayHost", method);
         call.setArguments(arguments);
-        QDBusConnection::sessionBus().asyncCall(call);
+        calls.push_back(QDBusConnection::sessionBus().asyncCall(call));
+    }
+
+    void TearDown() override
+    {
+        // Every answer of the host is in before the next test (or the end of the program).
+        EXPECT_TRUE(runEventsUntil(
+            [&] {
+                return std::all_of(
+                    calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
+            },
+            30));
     }
 
     std::optional<nlohmann::json> readItem()
@@ -76,6 +90,7 @@ protected:
     }
 
     TrayPlace* place = nullptr;
+    std::vector<QDBusPendingCall> calls;
     QtMainQueue queue;
     ViewModelFixture f;
     ApplicationWindows windows{queue, f.viewModel, f.defaults};
