@@ -3,12 +3,16 @@
 // 15 ms with some jitter, so they come in bursts of a few. This program plays one utterance
 // through the real decoder and bridge into the simulated virtual microphone in virtual time and
 // reports, as counters:
-//   dryCallbacks   render callbacks between the utterance's first and last sample that found
-//                  fewer samples in the ring than they had to play (the recorder hears a gap)
+//   dryCallbacks   render callbacks between the utterance's first and last sample that played
+//                  silence inside it (the recorder hears a gap)
 //   dryAfter100ms  of those, the ones more than 100 ms into the utterance (past the start,
 //                  where the ring has no reserve yet)
 //   callbacks      render callbacks in that span
 //   gapMs          milliseconds of silence those callbacks played
+//   insertedSilence  the same in frames: every frame of silence between the utterance's first
+//                  and last played sample, wherever it falls (a callback short by a few frames
+//                  counts as much as it was short)
+//   bridgeCounted  the inserted silence as the bridge itself counted it
 //   latency*Ms     from a notification's arrival to its first sample's place in the played
 //                  output (the render callback that took it, plus its offset in that buffer)
 // The wall time of an iteration is the cost of simulating it and says nothing about the audio.
@@ -41,7 +45,8 @@ struct Figures {
     int callbacks = 0;
     int dryCallbacks = 0;
     int dryAfterStart = 0; // of those, more than 100 ms into the utterance
-    size_t gapFrames = 0;
+    size_t insertedSilence = 0; // frames, found in the output
+    uint64_t insertedSilenceCounted = 0; // frames, as the bridge counted them
     std::vector<double> latencies; // seconds, one per notification
 };
 
@@ -107,45 +112,44 @@ Figures simulate(double rate, double jitter, uint32_t seed)
     queue.advanceTo(streamStart + utteranceSeconds + 1.0);
     bridge.stop();
 
-    // Each render callback took `consumed` samples into the start of its buffer, then zeros.
+    // The utterance holds no exact zero, so the played output's non-zero frames are its samples
+    // in order, and every zero between the first and the last of them is inserted silence. A
+    // callback may begin its buffer with silence (the playout starts partway into it), so the
+    // samples are found by position rather than as a run at the start of each buffer.
     const auto played = audio.loopbackInput(devices.vendrelRemoteMic, 0);
     const size_t bufferFrames = audio.ioBufferFrames();
     const size_t firstFrame = size_t(std::llround(startedAt * deviceRate));
-    std::vector<size_t> consumedBefore{0}; // cumulative, per callback
-    std::vector<size_t> consumed;
-    for (size_t start = firstFrame; start + bufferFrames <= played.size(); start += bufferFrames) {
-        size_t n = 0;
-        while (n < bufferFrames && played[start + n] != 0.0f) ++n;
-        consumed.push_back(n);
-        consumedBefore.push_back(consumedBefore.back() + n);
+    std::vector<size_t> positions; // device frame of each played sample, from the bridge's start
+    for (size_t frame = firstFrame; frame < played.size(); ++frame) {
+        if (played[frame] != 0.0f) positions.push_back(frame - firstFrame);
     }
-    const double outputsPerInput = deviceRate / rate;
-    auto callbackOf = [&](size_t outputIndex) {
-        auto it = std::upper_bound(consumedBefore.begin(), consumedBefore.end(), outputIndex);
-        return size_t(it - consumedBefore.begin()) - 1;
-    };
 
     Figures figures;
-    const size_t totalOutputs = consumedBefore.back();
-    if (totalOutputs == 0) return figures;
-    const size_t firstCallback = callbackOf(0);
-    const size_t lastCallback = callbackOf(totalOutputs - 1);
-    for (size_t b = firstCallback; b < lastCallback; ++b) { // the last one ends the utterance
-        ++figures.callbacks;
-        if (consumed[b] < bufferFrames) {
-            ++figures.dryCallbacks;
-            if (double((b - firstCallback) * bufferFrames) / deviceRate > 0.1) ++figures.dryAfterStart;
-            figures.gapFrames += bufferFrames - consumed[b];
-        }
+    if (positions.empty()) return figures;
+    const size_t firstCallback = positions.front() / bufferFrames;
+    const size_t lastCallback = positions.back() / bufferFrames;
+    std::vector<size_t> silenceIn(lastCallback + 1, 0); // inserted frames per callback
+    for (size_t i = 1; i < positions.size(); ++i) {
+        for (size_t frame = positions[i - 1] + 1; frame < positions[i]; ++frame) ++silenceIn[frame / bufferFrames];
     }
+    for (size_t b = firstCallback; b <= lastCallback; ++b) {
+        ++figures.callbacks;
+        if (silenceIn[b] == 0) continue;
+        ++figures.dryCallbacks;
+        if (double((b - firstCallback) * bufferFrames) / deviceRate > 0.1) ++figures.dryAfterStart;
+        figures.insertedSilence += silenceIn[b];
+    }
+    const double outputsPerInput = deviceRate / rate;
     for (size_t k = 0; k < notifications; ++k) {
         const size_t output = size_t(std::llround(double(k * samplesPerNotification) * outputsPerInput));
-        if (output >= totalOutputs) break;
-        const size_t b = callbackOf(output);
+        if (output >= positions.size()) break;
+        // Rendered at the end of its buffer's period, played at its place in that buffer.
+        const size_t b = positions[output] / bufferFrames;
         const double callbackTime = startedAt + double((b + 1) * bufferFrames) / deviceRate;
-        const double offset = double(output - consumedBefore[b]) / deviceRate;
+        const double offset = double(positions[output] - b * bufferFrames) / deviceRate;
         figures.latencies.push_back(callbackTime + offset - arrival[k]);
     }
+    figures.insertedSilenceCounted = bridge.playoutStatistics().insertedSilenceFrames;
     return figures;
 }
 
@@ -166,7 +170,9 @@ void BluetoothTiming(benchmark::State& state)
     state.counters["callbacks"] = figures.callbacks;
     state.counters["dryCallbacks"] = figures.dryCallbacks;
     state.counters["dryAfter100ms"] = figures.dryAfterStart;
-    state.counters["gapMs"] = double(figures.gapFrames) / deviceRate * 1000;
+    state.counters["gapMs"] = double(figures.insertedSilence) / deviceRate * 1000;
+    state.counters["insertedSilence"] = double(figures.insertedSilence);
+    state.counters["bridgeCounted"] = double(figures.insertedSilenceCounted);
     state.counters["latencyMinMs"] = (l.empty() ? 0 : l.front()) * 1000;
     state.counters["latencyMeanMs"] = mean * 1000;
     state.counters["latencyP95Ms"] = at(0.95) * 1000;

@@ -24,6 +24,14 @@ packages=(
   fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
   qt6-qpa-plugins                     # Qt's X11 (xcb) platform: tovaro run's tray item and windows on a desktop
   xauth                               # xvfb-run, which starts tovaro run on a display of its own
+  fonts-symbola                       # the media keycaps (⏯ ⏭ ⏮) and ⎋, which no other installed font draws
+  # The real remote on Linux (hidraw + BlueZ backends) and its tests:
+  libsdbus-c++-dev                    # BlueZ's D-Bus API (sdbus-c++ over sd-bus)
+  libudev-dev                         # finding and watching the remote's hidraw nodes
+  python3-dbusmock                    # the BlueZ stand-in (tests and demos)
+  umockdev                            # udev tests against a recorded remote
+  libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
+  pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
 )
 
 missing=()

@@ -51,7 +51,7 @@ void AppDelegate::applicationDidFinishLaunching()
         env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
     voiceCoordination_ = std::make_unique<VoiceCoordination>(
         VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioHardware, adpcmDecoder_, vm,
-            *router_, env_.privilegedShell, env_.bundlePath},
+            *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
         life_.guard([this] { updateStatusIcon(); }));
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});

@@ -25,6 +25,7 @@ class WallClock;
 class Permissions;
 class PrivilegedShell;
 class FilePanels;
+class VirtualMicInstallation;
 
 // Everything the application core needs from the machine it runs on: the platform services
 // (the real ones in the application, the simulated machine in tests and `tovaro simulate`)
@@ -70,6 +71,9 @@ struct AppEnvironment {
     // What a restarted instance is started with on a Linux desktop besides the reopened window:
     // the services this one was started with.
     std::vector<std::string> relaunchArguments;
+    // Where the virtual microphone is installed at user level (Linux: the sound server's drop-in);
+    // installing the driver and its installed state use it. Absent on macOS: the driver bundle.
+    VirtualMicInstallation* virtualMicInstallation = nullptr;
 };
 
 } // namespace tovaro

@@ -2,6 +2,7 @@
 
 #include "app/MicSessionTexts.h"
 #include "core/Text.h"
+#include "platform/VirtualMicInstallation.h"
 #include "ui/RemoteBarViewModel.h"
 #include "voice/VirtualMicAudioBridge.h"
 
@@ -129,7 +130,8 @@ void DefaultInputSwitcher::refreshAudioInputState()
     }
     vm_.blackHoleDeviceName.set(loopbackName);
     std::error_code error;
-    vm_.isVendrelDriverInstalled.set(std::filesystem::exists(installedDriver_, error));
+    vm_.isVendrelDriverInstalled.set(
+        installation_ ? installation_->isInstalled() : std::filesystem::exists(installedDriver_, error));
     vm_.isVendrelDriverActive.set(loopbackName && text::caseInsensitiveContains(*loopbackName, "Vendrel"));
 }
 

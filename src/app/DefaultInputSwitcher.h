@@ -13,6 +13,7 @@ namespace tovaro {
 
 class AudioHardware;
 class RemoteBarViewModel;
+class VirtualMicInstallation;
 struct AudioInputDeviceOption;
 
 // Makes the loopback device (the virtual microphone, or BlackHole) the system default input
@@ -39,6 +40,9 @@ public:
     void restoreFallbackInputDevice(std::string_view reason);
     // Re-reads everything the audio page shows.
     void refreshAudioInputState();
+    // Where the virtual microphone is installed at user level (Linux): "installed" asks it
+    // instead of looking for the driver bundle. Must outlive this object.
+    void setInstallation(const VirtualMicInstallation* installation) { installation_ = installation; }
 
     // The delayed restore after a stream ended: after `seconds`, restores with `reason` if
     // `stillIdle` then says the microphone is still closed. Replaces a pending one.
@@ -74,6 +78,7 @@ private:
     SystemAudioRouter router_;
     RemoteBarViewModel& vm_;
     std::filesystem::path installedDriver_;
+    const VirtualMicInstallation* installation_ = nullptr;
 
     std::optional<std::string> savedPriorInputUID_;
     bool didSwitchDefaultInputToBlackHole_ = false;

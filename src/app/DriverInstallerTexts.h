@@ -19,6 +19,10 @@ inline constexpr std::string_view removedSummary = "VendrelVirtualMic.driver 已
 inline constexpr std::string_view uninstallFailed = "卸载虚拟麦失败";
 inline constexpr std::string_view notAuthorized = "授权未完成";
 
+// Where the virtual microphone is installed at user level (the sound server's drop-in on Linux).
+inline constexpr std::string_view userLevelInstalledSummary = "Vendrel Remote Mic (声音服务器每次启动时创建)";
+inline constexpr std::string_view userLevelRemovedSummary = "Vendrel Remote Mic 将随应用退出而移除";
+
 // Part of the runner's message when the user cancelled the password prompt.
 inline constexpr std::string_view cancelledMarker = "-128";
 

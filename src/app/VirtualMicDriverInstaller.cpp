@@ -77,6 +77,7 @@ std::optional<std::filesystem::path> VirtualMicDriverInstaller::virtualMicDriver
 void VirtualMicDriverInstaller::installVirtualMicDriver()
 {
     if (vm_.isInstallingVirtualMic.get()) return;
+    if (installation_) return runUserLevel(true);
     const auto package = virtualMicDriverURL();
     if (!package) {
         vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeFailed), {},
@@ -92,6 +93,7 @@ void VirtualMicDriverInstaller::installVirtualMicDriver()
 void VirtualMicDriverInstaller::uninstallVirtualMicDriver()
 {
     if (vm_.isInstallingVirtualMic.get()) return;
+    if (installation_) return runUserLevel(false);
     if (stopMicBridgeSession) stopMicBridgeSession(true);
     vm_.isInstallingVirtualMic.set(true);
     runPrivilegedShell(uninstallCommand(),
@@ -126,6 +128,29 @@ void VirtualMicDriverInstaller::finishUninstall(bool success, const std::string&
         refreshLater({0.5, 1.5, 3.0});
     } else {
         logFailure(texts::uninstallFailed, message);
+    }
+    refreshNow();
+}
+
+void VirtualMicDriverInstaller::runUserLevel(bool install)
+{
+    vm_.isInstallingVirtualMic.set(true);
+    auto completion = life_.guard(
+        [this, install](bool success, const std::string& message) { finishUserLevel(install, success, message); });
+    install ? installation_->install(completion) : installation_->uninstall(completion);
+}
+
+void VirtualMicDriverInstaller::finishUserLevel(bool install, bool success, const std::string& message)
+{
+    vm_.isInstallingVirtualMic.set(false);
+    if (!success) {
+        logFailure(install ? texts::installFailed : texts::uninstallFailed, message);
+    } else if (install) {
+        vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeInstalled), {},
+            std::string(texts::installed), std::string(texts::userLevelInstalledSummary), false));
+    } else {
+        vm_.appendLog(vm_.makeLogEntry(SignalChannel::system, std::string(texts::codeRemoved), {},
+            std::string(texts::removed), std::string(texts::userLevelRemovedSummary), false));
     }
     refreshNow();
 }

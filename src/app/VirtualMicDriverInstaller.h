@@ -3,6 +3,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "platform/PrivilegedShell.h"
+#include "platform/VirtualMicInstallation.h"
 
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,12 @@ public:
     VirtualMicDriverInstaller(const VirtualMicDriverInstaller&) = delete;
     VirtualMicDriverInstaller& operator=(const VirtualMicDriverInstaller&) = delete;
 
+    // Where the platform installs the virtual microphone at user level (Linux), installing and
+    // removing go there instead of the privileged shell: nothing the running device depends on is
+    // replaced, so the mic session keeps running. Null (macOS): the driver bundle. Must outlive
+    // this object.
+    void setInstallation(VirtualMicInstallation* installation) { installation_ = installation; }
+
     // Hooks the delegate fills: the mic session's stop and the audio page's refresh.
     std::function<void(bool sendClose)> stopMicBridgeSession;
     std::function<void()> refreshAudioInputState;
@@ -61,6 +68,8 @@ public:
 private:
     void finishInstall(bool success, const std::string& message);
     void finishUninstall(bool success, const std::string& message);
+    void runUserLevel(bool install);
+    void finishUserLevel(bool install, bool success, const std::string& message);
     void refreshLater(std::initializer_list<double> delays);
     void refreshNow();
     void logFailure(std::string_view event, const std::string& message);
@@ -71,6 +80,7 @@ private:
     std::filesystem::path bundlePath_;
     std::filesystem::path fallbackPackage_;
     std::unique_ptr<PrivilegedShell> unavailable_; // used when no shell was given
+    VirtualMicInstallation* installation_ = nullptr;
     Lifetime life_;
 };
 

@@ -21,6 +21,10 @@ VoiceCoordination::VoiceCoordination(const Parts& parts, std::function<void()> u
     mic_.handleButtonUp = [this](const std::string& code, const std::string& rawHex, SignalChannel channel) {
         router_.handleButtonUp(code, rawHex, channel);
     };
+    if (VirtualMicInstallation* installation = parts.virtualMicInstallation) {
+        installer_.setInstallation(installation);
+        inputs_.setInstallation(installation);
+    }
     installer_.stopMicBridgeSession = [this](bool sendClose) { mic_.stopMicBridgeSession(sendClose); };
     installer_.refreshAudioInputState = [this] { inputs_.refreshAudioInputState(); };
 }

@@ -17,6 +17,7 @@ class MainQueue;
 class PrivilegedShell;
 class RemoteBarViewModel;
 class VirtualMicAudioBridge;
+class VirtualMicInstallation;
 struct ATVVADPCMDecoder;
 
 // The microphone side of the application: the mic session, the default-input switching and the
@@ -40,6 +41,8 @@ public:
         // Absent where the platform has no privileged shell.
         PrivilegedShell* privilegedShell = nullptr;
         std::filesystem::path bundlePath;
+        // Where the platform installs the virtual microphone at user level (Linux); absent on macOS.
+        VirtualMicInstallation* virtualMicInstallation = nullptr;
     };
 
     // `updateStatusIcon` is the delegate's: the menu-bar icon shows whether the microphone is open.

@@ -103,33 +103,33 @@ const std::array<MediaRow, 6> mediaRows{{
     {"previous", "上一曲", "⏮", "长按 上一曲"},
 }};
 
-struct SystemRow {
-    std::string_view raw;
-    std::string_view title;
+struct SystemWording {
     Names keycaps;
     std::string_view longPress;
 };
 
-const std::array<SystemRow, 7> systemRows{{
-    {"spotlight", "聚焦搜索", {"⌘", "Space"}, "长按 ⌘Space 聚焦搜索"},
-    {"missionControl", "调度中心", {"⌃", "↑"}, "长按 ⌃↑ 调度中心 (F3)"},
-    {"showDesktop", "显示桌面", {"F11"}, "长按 F11 显示桌面"},
-    {"appSwitch", "切上一应用", {"⌘", "Tab"}, "长按 ⌘Tab 切上一应用"},
-    {"lockScreen", "锁定屏幕", {"⌃", "⌘", "Q"}, "长按 ⌃⌘Q 锁定屏幕"},
-    {"screenshotArea", "区域截图", {"⇧", "⌘", "4"}, "长按 ⇧⌘4 区域截图"},
-    {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
-}};
+struct SystemRow {
+    std::string_view raw;
+    std::string_view title;
+    SystemWording macOS;
+    // The shortcut a Linux desktop uses for the same job, as the action's label names it; an
+    // action run by a program shows a word.
+    SystemWording linuxDesktop;
 
-// The same jobs as Linux desktops do them (the shortcuts of SystemAction's Linux column); the
-// session lock is a program there, like the display's sleep.
-const std::array<SystemRow, 7> linuxSystemRows{{
-    {"spotlight", "聚焦搜索", {"Super"}, "长按 Super 聚焦搜索"},
-    {"missionControl", "调度中心", {"Super", "W"}, "长按 Super+W 调度中心"},
-    {"showDesktop", "显示桌面", {"Super", "D"}, "长按 Super+D 显示桌面"},
-    {"appSwitch", "切上一应用", {"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"},
-    {"lockScreen", "锁定屏幕", {"锁屏"}, "长按 锁定屏幕"},
-    {"screenshotArea", "区域截图", {"Print"}, "长按 Print 区域截图"},
-    {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
+    const SystemWording& wording(DesktopFlavour flavour) const
+    {
+        return flavour == DesktopFlavour::linuxDesktop ? linuxDesktop : macOS;
+    }
+};
+
+const std::array<SystemRow, 7> systemRows{{
+    {"spotlight", "聚焦搜索", {{"⌘", "Space"}, "长按 ⌘Space 聚焦搜索"}, {{"Super"}, "长按 Super 聚焦搜索"}},
+    {"missionControl", "调度中心", {{"⌃", "↑"}, "长按 ⌃↑ 调度中心 (F3)"}, {{"Super", "W"}, "长按 Super+W 调度中心"}},
+    {"showDesktop", "显示桌面", {{"F11"}, "长按 F11 显示桌面"}, {{"Super", "D"}, "长按 Super+D 显示桌面"}},
+    {"appSwitch", "切上一应用", {{"⌘", "Tab"}, "长按 ⌘Tab 切上一应用"}, {{"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"}},
+    {"lockScreen", "锁定屏幕", {{"⌃", "⌘", "Q"}, "长按 ⌃⌘Q 锁定屏幕"}, {{"锁屏"}, "长按 锁定屏幕"}},
+    {"screenshotArea", "区域截图", {{"⇧", "⌘", "4"}, "长按 ⇧⌘4 区域截图"}, {{"Print"}, "长按 Print 区域截图"}},
+    {"sleepDisplay", "关闭显示器", {{"熄屏"}, "长按 关闭显示器"}, {{"熄屏"}, "长按 关闭显示器"}},
 }};
 
 // Default colour groups by button code; any code not listed is navigation.
@@ -222,10 +222,10 @@ const MediaRow* mediaRow(const MappedAction& action)
     return nullptr;
 }
 
-const SystemRow* systemRow(const MappedAction& action, DesktopFlavour flavour)
+const SystemRow* systemRow(const MappedAction& action)
 {
     if (!action.systemAction) return nullptr;
-    for (const SystemRow& row : flavour == DesktopFlavour::linuxDesktop ? linuxSystemRows : systemRows)
+    for (const SystemRow& row : systemRows)
         if (row.raw == *action.systemAction) return &row;
     return nullptr;
 }
@@ -292,7 +292,8 @@ KeymapFormatter::Press KeymapFormatter::friendlyPress(const MappedAction& action
         if (const MediaRow* row = mediaRow(action)) return {std::string(row->title), {std::string(row->keycap)}};
         return {action.summary(flavour), {std::string(texts::mediaKeycap)}};
     case ActionKind::system:
-        if (const SystemRow* row = systemRow(action, flavour)) return {std::string(row->title), keycaps(row->keycaps)};
+        if (const SystemRow* row = systemRow(action))
+            return {std::string(row->title), keycaps(row->wording(flavour).keycaps)};
         return {action.summary(flavour), {std::string(texts::systemKeycap)}};
     case ActionKind::toggleMouseMode:
         return {std::string(texts::mouseModeTitle), {std::string(texts::mouseModeKeycap)}};
@@ -314,7 +315,7 @@ std::string KeymapFormatter::friendlyLongPress(
     if (!action || action->kind == ActionKind::none) return std::string(fallback);
     switch (action->kind) {
     case ActionKind::system:
-        if (const SystemRow* row = systemRow(*action, flavour)) return std::string(row->longPress);
+        if (const SystemRow* row = systemRow(*action)) return std::string(row->wording(flavour).longPress);
         break;
     case ActionKind::media:
         if (const MediaRow* row = mediaRow(*action); row && row->longPress) return std::string(*row->longPress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ButtonBinding.h"
+#include "model/DesktopFlavour.h"
 #include "model/KeymapCategory.h"
 #include "model/MappedAction.h"
 
@@ -14,7 +15,8 @@ namespace tovaro {
 // The short texts and keycaps of the keymap guide and the mapping rows: what a press does, what
 // a long press does, a one-word role, a badge and a colour group. Actions that drive Voxley
 // dictation (fn taps and holds, fn + left shift, ⌥A) are named by what they do there.
-// Pure functions; a missing binding is passed as nullptr.
+// A desktop action names the shortcut of the desktop flavour given. Pure functions; a missing
+// binding is passed as nullptr.
 struct KeymapFormatter {
     struct Press {
         std::string title;
@@ -23,7 +25,6 @@ struct KeymapFormatter {
     };
 
     static bool isVoxleyAction(const MappedAction& action);
-    // Desktop actions are named by the way `flavour`'s desktop does them.
     static Press friendlyPress(const MappedAction& action, DesktopFlavour flavour = DesktopFlavour::macOS);
     // `fallback` when there is no long press or it does nothing.
     static std::string friendlyLongPress(const std::optional<MappedAction>& action, std::string_view fallback,

@@ -56,6 +56,12 @@ public:
 
     // Version of the running operating system (process objects exist from macOS 14.2 on).
     virtual OperatingSystemVersion operatingSystemVersion() const = 0;
+    // Whether the system object lists process objects that say who records: on macOS from 14.2
+    // on; other systems answer for themselves.
+    virtual bool hasProcessObjects() const { return operatingSystemVersion() >= processObjectsSince; }
+
+    // macOS 14.2: the first version with process objects.
+    static constexpr OperatingSystemVersion processObjectsSince{14, 2, 0};
     // Process id of this application, as process objects report it.
     virtual int32_t currentProcessId() const = 0;
 };

@@ -6,8 +6,9 @@
 
 namespace tovaro {
 
-// The modal open and save panels through which the user picks a configuration file to import
-// or a place to export it. Main queue only; each call returns when the user has answered.
+// The modal panels through which the user picks a configuration file to import, a place to
+// export a file to, or an application for an action to open. Main queue only; each call returns
+// when the user has answered.
 class FilePanels {
 public:
     virtual ~FilePanels() = default;
@@ -16,6 +17,14 @@ public:
     virtual std::optional<std::filesystem::path> chooseJSONFileToOpen() = 0;
     // A save panel for a JSON file proposing `proposedName`; nullopt when cancelled.
     virtual std::optional<std::filesystem::path> chooseJSONFileToSave(const std::string& proposedName) = 0;
+    // A save panel for a file of type `type` (its extension: "png", "svg") proposing
+    // `proposedName`; nullopt when cancelled.
+    virtual std::optional<std::filesystem::path> chooseFileToSave(
+        const std::string& proposedName, const std::string& type)
+        = 0;
+    // A panel of the desktop's installed applications; the chosen one as an openApp action's
+    // value (an application path, or a desktop-file id on Linux desktops); nullopt when cancelled.
+    virtual std::optional<std::string> chooseApplication() = 0;
 };
 
 } // namespace tovaro

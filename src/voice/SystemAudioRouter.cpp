@@ -129,7 +129,7 @@ std::optional<bool> SystemAudioRouter::hasExternalRunningInputClient() const
 
 std::optional<bool> SystemAudioRouter::hasExternalRunningInputClient(int32_t excludingPID) const
 {
-    if (hardware_.operatingSystemVersion() < processObjectsSince) return std::nullopt;
+    if (!hardware_.hasProcessObjects()) return std::nullopt;
     const auto processes = AudioProperties::ids(hardware_, kAudioHardwarePropertyProcessObjectList);
     if (!processes) return std::nullopt;
     for (AudioObjectID process : *processes) {

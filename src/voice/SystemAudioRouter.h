@@ -21,8 +21,7 @@ class SystemAudioRouter {
 public:
     // "Vendrel" (the application's own virtual microphone) before "BlackHole".
     static const std::vector<std::string>& defaultLoopbackHints();
-    // macOS 14.2: the first version with process objects.
-    static constexpr OperatingSystemVersion processObjectsSince{14, 2, 0};
+    static constexpr OperatingSystemVersion processObjectsSince = AudioHardware::processObjectsSince;
 
     explicit SystemAudioRouter(AudioHardware& hardware)
         : hardware_(hardware)
@@ -50,7 +49,7 @@ public:
     static std::optional<AudioInputDeviceOption> resolveFallbackDevice(std::span<const AudioInputDeviceOption> devices,
         std::string_view preferredName, const std::optional<std::string>& priorUID);
     // Whether a process other than `excludingPID` (this application by default) is recording;
-    // nullopt when it cannot be known (before macOS 14.2, or no process list).
+    // nullopt when it cannot be known (no process objects, as before macOS 14.2, or no list).
     std::optional<bool> hasExternalRunningInputClient() const;
     std::optional<bool> hasExternalRunningInputClient(int32_t excludingPID) const;
 

@@ -44,8 +44,9 @@ const std::vector<std::string>& VirtualMicAudioBridge::preferredHints()
     return hints;
 }
 
-VirtualMicAudioBridge::VirtualMicAudioBridge(AudioHardware& hardware)
+VirtualMicAudioBridge::VirtualMicAudioBridge(AudioHardware& hardware, const PlayoutReserve::Settings& reserve)
     : hardware_(hardware)
+    , reserveSettings_(reserve)
 {
 }
 
@@ -99,25 +100,26 @@ bool VirtualMicAudioBridge::start()
     const auto device = findLoopbackDevice(hardware_, preferredHints());
     if (!device) return false;
 
-    std::unique_ptr<AudioRingBuffer> ring;
+    std::unique_ptr<BridgePlayout> playout;
     try {
-        ring = std::make_unique<AudioRingBuffer>(oneSecondOfSamples(device->sampleRate));
+        playout = std::make_unique<BridgePlayout>(
+            oneSecondOfSamples(device->sampleRate), device->sampleRate, reserveSettings_);
     } catch (const std::bad_alloc&) {
         return false; // a rate too high to buffer a second of: no bridge rather than a crash
     }
-    auto unit = openUnit(*device, *ring);
+    auto unit = openUnit(*device, *playout);
     if (!unit) return false;
 
     audioUnit_ = std::move(unit);
-    ring_ = std::move(ring);
+    playout_ = std::move(playout);
     outputRate_ = device->sampleRate;
     deviceName_ = device->name;
     return true;
 }
 
-// Creates, configures and starts a HAL output unit that plays `ring` into the device. On any
+// Creates, configures and starts a HAL output unit that plays `playout` into the device. On any
 // error the half-made unit is uninitialised where needed and disposed, and nullptr returned.
-std::unique_ptr<AudioOutputUnit> VirtualMicAudioBridge::openUnit(const LoopbackDevice& device, AudioRingBuffer& ring)
+std::unique_ptr<AudioOutputUnit> VirtualMicAudioBridge::openUnit(const LoopbackDevice& device, BridgePlayout& playout)
 {
     const AudioComponentDescription halOutput{
         kAudioUnitType_Output, kAudioUnitSubType_HALOutput, kAudioUnitManufacturer_Apple, 0, 0};
@@ -127,7 +129,7 @@ std::unique_ptr<AudioOutputUnit> VirtualMicAudioBridge::openUnit(const LoopbackD
     const bool configured = unit->setEnableIO(kAudioUnitScope_Output, 0, true) == noErr
         && unit->setEnableIO(kAudioUnitScope_Input, 1, false) == noErr && unit->setCurrentDevice(device.id) == noErr
         && unit->setStreamFormat(kAudioUnitScope_Input, 0, stereoFloatFormat(device.sampleRate)) == noErr
-        && unit->setRenderCallback(kAudioUnitScope_Input, 0, &render, &ring) == noErr;
+        && unit->setRenderCallback(kAudioUnitScope_Input, 0, &render, &playout) == noErr;
     if (!configured || unit->initialize() != noErr) return nullptr;
     if (unit->start() != noErr) {
         unit->uninitialize();
@@ -145,9 +147,11 @@ void VirtualMicAudioBridge::stop()
         audioUnit_->uninitialize();
         audioUnit_.reset();
     }
-    if (ring_) {
-        ring_->clear();
-        ring_.reset();
+    if (playout_) {
+        playout_->clear();
+        finishedRuns_.insertedSilenceFrames += playout_->insertedSilenceFrames();
+        finishedRuns_.underruns += playout_->underruns();
+        playout_.reset();
     }
     resetStream();
     deviceName_.reset();
@@ -164,7 +168,7 @@ void VirtualMicAudioBridge::enqueueMono(std::span<const float> samples, double r
 {
     if (samples.empty() || !std::isfinite(rate) || rate <= 0) return;
     std::lock_guard guard(lock_);
-    if (!audioUnit_ || !ring_) return;
+    if (!audioUnit_ || !playout_) return;
 
     if (!inputRate_ || *inputRate_ != rate) {
         resetStream();
@@ -173,7 +177,7 @@ void VirtualMicAudioBridge::enqueueMono(std::span<const float> samples, double r
     const float last = samples.back();
     if (std::abs(rate - outputRate_) < 1) {
         previousSample_ = last;
-        ring_->write(samples);
+        playout_->write(samples);
         return;
     }
 
@@ -200,7 +204,7 @@ void VirtualMicAudioBridge::enqueueMono(std::span<const float> samples, double r
     }
     nextInputPosition_ = p - n;
     previousSample_ = last;
-    if (!resampled_.empty()) ring_->write(resampled_);
+    if (!resampled_.empty()) playout_->write(resampled_);
 }
 
 OSStatus VirtualMicAudioBridge::render(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t,
@@ -208,9 +212,9 @@ OSStatus VirtualMicAudioBridge::render(void* refCon, AudioUnitRenderActionFlags*
 {
     // A list without buffers counts as missing: there is no buffer 0 to read.
     if (!buffers || frames == 0 || buffers->mNumberBuffers == 0 || !buffers->mBuffers) return noErr;
-    auto* ring = static_cast<AudioRingBuffer*>(refCon);
+    auto* playout = static_cast<BridgePlayout*>(refCon);
     const AudioBuffer& leftBuffer = buffers->mBuffers[0];
-    if (!ring || !leftBuffer.mData) return noErr;
+    if (!playout || !leftBuffer.mData) return noErr;
     auto* left = static_cast<float*>(leftBuffer.mData);
     const AudioBuffer* rightBuffer = buffers->mNumberBuffers >= 2 ? &buffers->mBuffers[1] : nullptr;
     auto* right = rightBuffer ? static_cast<float*>(rightBuffer->mData) : nullptr;
@@ -219,7 +223,7 @@ OSStatus VirtualMicAudioBridge::render(void* refCon, AudioUnitRenderActionFlags*
     const uint32_t leftFrames = std::min<uint32_t>(frames, leftBuffer.mDataByteSize / sizeof(float));
     uint32_t shared = leftFrames;
     if (right) shared = std::min<uint32_t>(shared, rightBuffer->mDataByteSize / sizeof(float));
-    ring->read(left, right, shared);
+    playout->render(left, right, shared);
     std::fill(left + shared, left + leftFrames, 0.0f);
     return noErr;
 }
@@ -258,6 +262,23 @@ std::optional<float> VirtualMicAudioBridge::previousSample() const
 {
     std::lock_guard guard(lock_);
     return previousSample_;
+}
+
+VirtualMicAudioBridge::PlayoutStatistics VirtualMicAudioBridge::playoutStatistics() const
+{
+    std::lock_guard guard(lock_);
+    PlayoutStatistics statistics = finishedRuns_;
+    if (playout_) {
+        statistics.insertedSilenceFrames += playout_->insertedSilenceFrames();
+        statistics.underruns += playout_->underruns();
+    }
+    return statistics;
+}
+
+size_t VirtualMicAudioBridge::reserveFrames() const
+{
+    std::lock_guard guard(lock_);
+    return playout_ ? playout_->reserveFrames() : 0;
 }
 
 } // namespace tovaro

@@ -2,6 +2,7 @@
 
 #include "app/MicSessionTexts.h"
 #include "core/Files.h"
+#include "platform/sim/SimVirtualMicInstallation.h"
 
 #include "support/MicRig.h"
 
@@ -179,6 +180,21 @@ TEST(DefaultInputSwitcherTest, OnlyBlackHoleInstalledIsUsedButTheDriverIsNotActi
     EXPECT_TRUE(rig.vm.isVendrelDriverInstalled.get());
     EXPECT_FALSE(rig.vm.isVendrelDriverActive.get());
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "MacBook Pro Microphone");
+}
+
+TEST(DefaultInputSwitcherTest, AUserLevelInstallationSaysWhetherTheDriverIsInstalled)
+{
+    InputRig rig;
+    SimVirtualMicInstallation installation(rig.queue);
+    std::filesystem::create_directories(rig.dir.path() / "VendrelVirtualMic.driver"); // not asked any more
+    rig.inputs.setInstallation(&installation);
+    rig.inputs.refreshAudioInputState();
+    EXPECT_FALSE(rig.vm.isVendrelDriverInstalled.get());
+    EXPECT_TRUE(rig.vm.isVendrelDriverActive.get()) << "made by the application, not installed";
+
+    installation.setInstalled(true);
+    rig.inputs.refreshAudioInputState();
+    EXPECT_TRUE(rig.vm.isVendrelDriverInstalled.get());
 }
 
 TEST(DefaultInputSwitcherTest, AnOutputOnlyLoopbackDeviceIsStillShown)

@@ -8,6 +8,7 @@
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimPrivilegedShell.h"
 #include "platform/sim/SimUserDefaults.h"
+#include "platform/sim/SimVirtualMicInstallation.h"
 #include "platform/sim/SimWallClock.h"
 #include "ui/RemoteBarViewModel.h"
 
@@ -268,4 +269,48 @@ TEST(VirtualMicDriverInstallerTest, TheBuildsOwnPackageIsFound)
     InstallerRig rig;
     VirtualMicDriverInstaller installer(rig.queue, &rig.shell, rig.vm, test::binaryDir(), rig.dir / "none");
     EXPECT_EQ(installer.virtualMicDriverURL(), built);
+}
+
+// ---- Installation at user level (Linux)
+
+TEST(VirtualMicDriverInstallerTest, AtUserLevelInstallAndUninstallGoToTheInstallationAndTheMicKeepsRunning)
+{
+    InstallerRig rig;
+    SimVirtualMicInstallation installation(rig.queue);
+    rig.installer.setInstallation(&installation);
+
+    rig.installer.installVirtualMicDriver();
+    EXPECT_TRUE(rig.vm.isInstallingVirtualMic.get());
+    rig.installer.installVirtualMicDriver(); // ignored while one runs
+    rig.queue.runPending();
+    EXPECT_FALSE(rig.vm.isInstallingVirtualMic.get());
+    EXPECT_TRUE(installation.isInstalled());
+    EXPECT_EQ(installation.calls(), Strings{"install"});
+    EXPECT_TRUE(rig.shell.commands().empty()) << "no administrator shell";
+    EXPECT_EQ(rig.events, Strings{"refresh @0.0"}) << "nothing is replaced: the mic session is not stopped";
+
+    rig.installer.uninstallVirtualMicDriver();
+    rig.queue.advance(10);
+    EXPECT_FALSE(installation.isInstalled());
+    EXPECT_EQ(installation.calls(), (Strings{"install", "uninstall"}));
+    EXPECT_EQ(rig.events, (Strings{"refresh @0.0", "refresh @0.0"})) << "no delayed refreshes: no daemon restarts";
+    EXPECT_EQ(rig.rows(),
+        (Strings{"DRV+|已安装内置虚拟麦|Vendrel Remote Mic (声音服务器每次启动时创建)",
+            "DRV-|已卸载内置虚拟麦|Vendrel Remote Mic 将随应用退出而移除"}));
+}
+
+TEST(VirtualMicDriverInstallerTest, AtUserLevelAFailureIsAWarningWithTheInstallationsMessage)
+{
+    InstallerRig rig;
+    SimVirtualMicInstallation installation(rig.queue);
+    rig.installer.setInstallation(&installation);
+    installation.failWith("/home/u/.config/pulse/default.pa: Permission denied");
+    rig.installer.installVirtualMicDriver();
+    rig.queue.runPending();
+    rig.installer.uninstallVirtualMicDriver();
+    rig.queue.runPending();
+    EXPECT_FALSE(rig.vm.isInstallingVirtualMic.get());
+    EXPECT_EQ(rig.rows(),
+        (Strings{"DRV!|安装虚拟麦失败|/home/u/.config/pulse/default.pa: Permission denied|warning",
+            "DRV!|卸载虚拟麦失败|/home/u/.config/pulse/default.pa: Permission denied|warning"}));
 }

@@ -28,9 +28,8 @@ TEST(VoiceToVirtualMicTest, ARecorderHearsTheRemotesSpeech)
     const auto heard48k = rig.audio.loopbackInput(rig.devices.vendrelRemoteMic);
     ASSERT_GT(heard48k.size(), speech.size() * 3);
     // Back to 16 kHz: one sample in three of the linear interpolation is an input sample; which
-    // one depends on where the stream landed in the device's buffers. The bridge plays as soon
-    // as the first samples arrive, with no reserve in its ring, so the first few render callbacks
-    // run short and the latency settles within about 200 ms; the comparison starts after that.
+    // one depends on where the stream landed in the device's buffers. The comparison starts
+    // 250 ms in.
     const size_t settle = 16000 / 4;
     const std::vector<double> source(speech.begin() + settle, speech.end());
     double best = 0;

@@ -236,34 +236,42 @@ TEST(KeymapFormatter, DescribesLongPresses)
     EXPECT_EQ(KeymapFormatter::friendlyLongPress(std::nullopt, ""), "");
 }
 
-TEST(KeymapFormatter, OnALinuxDesktopTheDesktopActionsShowThatDesktopsWay)
+TEST(KeymapFormatter, OnALinuxDesktopDesktopActionsShowThatDesktopsShortcut)
 {
-    const auto linux = DesktopFlavour::linuxDesktop;
+    constexpr auto linux = DesktopFlavour::linuxDesktop;
     struct Case {
         const char* raw;
-        std::string title;
-        std::vector<std::string> keycaps;
+        Strings keycaps;
         std::string longPress;
     } cases[] = {
-        {"spotlight", "聚焦搜索", {"Super"}, "长按 Super 聚焦搜索"},
-        {"missionControl", "调度中心", {"Super", "W"}, "长按 Super+W 调度中心"},
-        {"showDesktop", "显示桌面", {"Super", "D"}, "长按 Super+D 显示桌面"},
-        {"appSwitch", "切上一应用", {"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"},
-        {"lockScreen", "锁定屏幕", {"锁屏"}, "长按 锁定屏幕"},
-        {"screenshotArea", "区域截图", {"Print"}, "长按 Print 区域截图"},
-        {"sleepDisplay", "关闭显示器", {"熄屏"}, "长按 关闭显示器"},
+        {"spotlight", {"Super"}, "长按 Super 聚焦搜索"},
+        {"missionControl", {"Super", "W"}, "长按 Super+W 调度中心"},
+        {"showDesktop", {"Super", "D"}, "长按 Super+D 显示桌面"},
+        {"appSwitch", {"Alt", "Tab"}, "长按 Alt+Tab 切上一应用"},
+        {"lockScreen", {"锁屏"}, "长按 锁定屏幕"},
+        {"screenshotArea", {"Print"}, "长按 Print 区域截图"},
+        {"sleepDisplay", {"熄屏"}, "长按 关闭显示器"},
     };
     for (const auto& c : cases) {
-        const MappedAction action = systemAction(c.raw);
-        EXPECT_EQ(KeymapFormatter::friendlyPress(action, linux), (KeymapFormatter::Press{c.title, c.keycaps})) << c.raw;
-        EXPECT_EQ(KeymapFormatter::friendlyLongPress(action, "无长按", linux), c.longPress) << c.raw;
+        MappedAction action = systemAction(c.raw);
+        Press press = KeymapFormatter::friendlyPress(action, linux);
+        EXPECT_EQ(press.title, KeymapFormatter::friendlyPress(action).title) << c.raw;
+        EXPECT_EQ(press.keycaps, c.keycaps) << c.raw;
+        EXPECT_EQ(KeymapFormatter::friendlyLongPress(action, "", linux), c.longPress) << c.raw;
+        // The keycaps are the shortcut the action's Linux label names.
+        std::string label = action.summary(linux);
+        if (auto open = label.find(" ("); open != std::string::npos) {
+            std::string joined;
+            for (const auto& cap : c.keycaps) joined += (joined.empty() ? "" : "+") + cap;
+            EXPECT_EQ(label.substr(open + 2, label.size() - open - 3), joined) << c.raw;
+        }
     }
-    // A name that is no desktop action, and the role line of a binding, in the desktop's words.
-    EXPECT_EQ(KeymapFormatter::friendlyPress(systemAction("reboot"), linux).title, "系统动作");
-    ButtonBinding binding{.code = "0x0041", .label = "OK", .symbol = "circle", .press = systemAction("appSwitch")};
-    EXPECT_EQ(KeymapFormatter::shortRole(&binding, linux), "切换上一应用 (Alt+Tab)");
-    EXPECT_EQ(KeymapFormatter::shortRole(&binding), "切换上一应用 (⌘Tab)");
-    EXPECT_EQ(KeymapFormatter::shortBadge(&binding, linux), "Alt Tab");
+    // Other actions read the same on every desktop; summaries of desktop actions follow the flavour.
+    EXPECT_EQ(KeymapFormatter::friendlyPress(combo(8, Strings{"command"}), linux).keycaps, (Strings{"⌘", "C"}));
+    EXPECT_EQ(KeymapFormatter::friendlyLongPress(systemAction("reboot"), "", linux), "长按 系统动作");
+    auto appSwitch = binding(systemAction("appSwitch"));
+    EXPECT_EQ(KeymapFormatter::shortBadge(&appSwitch, linux), "Alt Tab");
+    EXPECT_EQ(KeymapFormatter::shortRole(&appSwitch, linux), "切换上一应用 (Alt+Tab)");
 }
 
 TEST(KeymapFormatter, GivesDefaultCategoriesByCode)

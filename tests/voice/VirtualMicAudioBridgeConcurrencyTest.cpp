@@ -15,8 +15,8 @@ using namespace tovaro;
 
 // The main thread starts the bridge, queues a counting sequence and stops it, over and over,
 // while each running unit pulls the render callback on a real thread of its own. What the
-// render threads play must be the sequence in order, each buffer a run of consecutive values
-// followed only by silence, identical on both channels; and nothing may touch a ring after its
+// render threads play must be the sequence in order, each buffer one run of consecutive values
+// with only silence around it, identical on both channels; and nothing may touch a ring after its
 // bridge has stopped (the sanitizers watch for that).
 TEST(VirtualMicAudioBridgeConcurrency, StartEnqueueStopWhileTheRenderThreadPulls)
 {
@@ -37,12 +37,14 @@ TEST(VirtualMicAudioBridgeConcurrency, StartEnqueueStopWhileTheRenderThreadPulls
             if (failure.empty()) failure = what + " in buffer " + std::to_string(buffers.load());
         };
         if (!std::equal(left.begin(), left.end(), right.begin(), right.end())) fail("channels differ");
-        const auto silence = std::find(left.begin(), left.end(), 0.0f);
+        // Silence where a playout starts partway into the buffer, the run, silence where it ends.
+        const auto sound = std::find_if(left.begin(), left.end(), [](float s) { return s != 0.0f; });
+        const auto silence = std::find(sound, left.end(), 0.0f);
         if (!std::all_of(silence, left.end(), [](float s) { return s == 0.0f; })) fail("sound after silence");
-        if (silence == left.begin()) return;
+        if (sound == left.end()) return;
         ++audibleBuffers;
-        if (left.front() <= lastPlayed) fail("played out of order");
-        for (auto it = left.begin() + 1; it != silence; ++it) {
+        if (*sound <= lastPlayed) fail("played out of order");
+        for (auto it = sound + 1; it != silence; ++it) {
             if (*it != *(it - 1) + 1) fail("not consecutive");
         }
         lastPlayed = *(silence - 1);

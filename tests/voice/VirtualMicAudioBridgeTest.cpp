@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,6 +44,20 @@ std::vector<uint8_t> float64Bytes(double value)
 // A Mac with a microphone, speakers and a loopback device; audio moves only when pumped.
 class BridgeTest : public testing::Test {
 protected:
+    // Playout as early as the reserve allows: once the oldest queued sample is one buffer old, so
+    // that a stream queued before the first callback plays from that callback on, ending where
+    // the buffer ends. The resampler and ring tests use it to find their audio at frame 0.
+    static PlayoutReserve::Settings noReserve()
+    {
+        PlayoutReserve::Settings settings;
+        settings.initialSeconds = 0;
+        settings.minimumSeconds = 0;
+        return settings;
+    }
+    // With no reserve, where a stream of `queued` frames queued before the first 64-frame
+    // callback starts: at once when it fills the buffer, else with the buffer's end.
+    static size_t leadBefore(size_t queued) { return queued >= 64 ? 0 : 64 - queued; }
+
     BridgeTest()
     {
         sim.setIoBufferFrames(64);
@@ -250,7 +265,7 @@ TEST_F(BridgeTest, StopDisposesTheUnitAndResetsTheStreamButKeepsTheOutputRate)
 TEST_F(BridgeTest, NothingQueuedBeforeAStopPlaysAfterARestart)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 640), 48000);
     bridge.stop(); // before any of it played
@@ -280,7 +295,7 @@ TEST_F(BridgeTest, DestroyingARunningBridgeStopsItsUnit)
 TEST_F(BridgeTest, QueuedAudioIsHeardOnBothChannelsOfTheLoopbackInputThenSilence)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 100), 48000);
     bridge.enqueueMono(counting(101, 60), 48000);
@@ -328,7 +343,7 @@ TEST_F(BridgeTest, OverflowKeepsTheNewestSecond)
 TEST_F(BridgeTest, RatesWithinOneHertzOfTheDeviceAreNotResampled)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 50), 48000.5);
     bridge.enqueueMono(counting(51, 50), 47999.2);
@@ -340,7 +355,7 @@ TEST_F(BridgeTest, RatesWithinOneHertzOfTheDeviceAreNotResampled)
 TEST_F(BridgeTest, SixteenKilohertzTwoSampleBlockBecomesFourInterpolatedSamples)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(std::vector<float>{0.0f, 1.0f}, 16000);
 
@@ -348,7 +363,7 @@ TEST_F(BridgeTest, SixteenKilohertzTwoSampleBlockBecomesFourInterpolatedSamples)
     EXPECT_EQ(bridge.previousSample(), 1.0f);
     EXPECT_EQ(bridge.inputRate(), 16000);
     const std::vector<float> heard = playFor(vendrel, 0.01);
-    EXPECT_THAT(slice(heard, 0, 5),
+    EXPECT_THAT(slice(heard, leadBefore(4), 5),
         ElementsAre(0.0f, FloatNear(1.0f / 3, 1e-6f), FloatNear(2.0f / 3, 1e-6f), FloatNear(1.0f, 1e-6f), 0.0f));
 }
 
@@ -357,7 +372,7 @@ TEST_F(BridgeTest, InterpolationContinuesSmoothlyAcrossBlocks)
     // A ramp cut into uneven blocks must come out as one ramp: the carried position and the
     // previous block's last sample join them without a seam.
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     float next = 0;
     for (size_t length : {7, 1, 33, 2, 120, 5}) {
@@ -374,7 +389,7 @@ TEST_F(BridgeTest, InterpolationContinuesSmoothlyAcrossBlocks)
 TEST_F(BridgeTest, EightKilohertzYieldsSixOutputsPerSampleAndReproducesTheFirstSample)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     std::vector<float> block(80);
     for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f + 0.5f * std::sin(float(i) * 0.3f);
@@ -394,9 +409,9 @@ TEST_F(BridgeTest, EightKilohertzYieldsSixOutputsPerSampleAndReproducesTheFirstS
 TEST_F(BridgeTest, ChangingTheInputRateResetsPositionAndForgetsThePreviousSample)
 {
     const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    VirtualMicAudioBridge bridge(sim);
+    VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
-    bridge.enqueueMono(std::vector<float>{0.0f, 1.0f}, 16000);
+    bridge.enqueueMono(std::vector<float>{0.5f, 1.0f}, 16000);
     ASSERT_NEAR(bridge.nextInputPosition(), 1.0 / 3.0, 1e-9);
     ASSERT_EQ(bridge.previousSample(), 1.0f);
 
@@ -406,9 +421,12 @@ TEST_F(BridgeTest, ChangingTheInputRateResetsPositionAndForgetsThePreviousSample
     // Restarted at 1.0: outputs at 1, 7/6, ... (2 itself may be carried, see above).
     EXPECT_LT(bridge.nextInputPosition(), 1.0 / 6.0 + 1e-9);
     const std::vector<float> heard = playFor(vendrel, 0.01);
+    // The stream is shorter than a buffer, so it starts partway into one: at its first sound.
+    const auto start = size_t(std::find_if(heard.begin(), heard.end(), [](float s) { return s != 0; }) - heard.begin());
+    EXPECT_EQ(heard[start], 0.5f);
     // Kept position 1/3 and sample 1.0 would have started between 1.0 and 5.0.
-    EXPECT_THAT(slice(heard, 4, 6), ElementsAre(5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f));
-    EXPECT_EQ(slice(heard, 11, 8), std::vector<float>(8, 0.0f));
+    EXPECT_THAT(slice(heard, start + 4, 6), ElementsAre(5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(slice(heard, start + 11, 8), std::vector<float>(8, 0.0f));
 }
 
 TEST_F(BridgeTest, ABlockTooLongForOneSecondKeepsOnlyItsLastSecondOfOutput)
@@ -481,14 +499,114 @@ TEST_F(BridgeTest, PlaysInVirtualTimeOnTheMainQueue)
     EXPECT_NEAR(double(heard.size()) / 48000, 1.3, 0.011) << "rendering stopped with the bridge";
 }
 
+// ---- The jitter reserve
+
+namespace {
+
+// Where the played stream lies in what the device heard: its first and one past its last
+// non-zero frame, and the zeros between them.
+struct PlayedSpan {
+    size_t first = 0;
+    size_t end = 0;
+    size_t zerosInside = 0;
+};
+
+PlayedSpan spanOf(const std::vector<float>& heard)
+{
+    PlayedSpan span;
+    const auto sound = [](float s) { return s != 0.0f; };
+    const auto first = std::find_if(heard.begin(), heard.end(), sound);
+    if (first == heard.end()) return span;
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), sound).base();
+    span.first = size_t(first - heard.begin());
+    span.end = size_t(last - heard.begin());
+    span.zerosInside = size_t(std::count(first, last, 0.0f));
+    return span;
+}
+
+} // namespace
+
+TEST_F(BridgeTest, AnEvenStreamPlaysWholeOnceItsReserveHasArrived)
+{
+    // 2.5 ms blocks arriving on time, one every 2.5 ms, into 64-frame callbacks: without a reserve
+    // some callbacks would find a block not yet there.
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    const size_t reserve = bridge.reserveFrames();
+    EXPECT_EQ(reserve, 1152u) << "24 ms at 48 kHz";
+    std::vector<float> sent;
+    for (int block = 0; block < 80; ++block) {
+        const auto samples = counting(float(block * 120 + 1), 120);
+        sent.insert(sent.end(), samples.begin(), samples.end());
+        bridge.enqueueMono(samples, 48000);
+        sim.pump(sim.now() + 0.0025);
+    }
+    const std::vector<float> heard = playFor(vendrel, 0.1);
+
+    const PlayedSpan span = spanOf(heard);
+    // The first block arrived at frame 0, already 120 frames old; its first sample plays once it
+    // is known to be one buffer and the reserve old, in the buffer the device places where its
+    // period began, one buffer before the callback that rendered it. What the callbacks see of
+    // its age lags the truth by less than a block.
+    const size_t earliest = 64 + reserve - 120 - 64;
+    EXPECT_GE(span.first, earliest);
+    EXPECT_LT(span.first, earliest + 120);
+    EXPECT_EQ(span.zerosInside, 0u);
+    EXPECT_EQ(slice(heard, span.first, sent.size()), sent);
+    EXPECT_EQ(bridge.playoutStatistics(), (VirtualMicAudioBridge::PlayoutStatistics{0, 0}));
+}
+
+TEST_F(BridgeTest, SilenceInsideAStreamIsCountedFrameByFrameAndTheReserveGrows)
+{
+    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    VirtualMicAudioBridge bridge(sim);
+    ASSERT_TRUE(bridge.start());
+    const size_t reserve = bridge.reserveFrames();
+    float next = 1;
+    const auto feed = [&](int blocks) {
+        for (int block = 0; block < blocks; ++block) {
+            bridge.enqueueMono(counting(next, 120), 48000);
+            next += 120;
+            sim.pump(sim.now() + 0.0025);
+        }
+    };
+    feed(40);
+    sim.pump(sim.now() + 0.060); // the link stalls for longer than the reserve covers
+    feed(40);
+    const std::vector<float> heard = playFor(vendrel, 0.2);
+
+    const PlayedSpan span = spanOf(heard);
+    const auto statistics = bridge.playoutStatistics();
+    EXPECT_EQ(statistics.underruns, 1u);
+    EXPECT_GT(statistics.insertedSilenceFrames, 0u);
+    EXPECT_EQ(statistics.insertedSilenceFrames, span.zerosInside) << "every silent frame inside the stream, no more";
+    EXPECT_EQ(bridge.reserveFrames(), reserve + 480) << "grown by 10 ms";
+    std::vector<float> played;
+    for (size_t i = span.first; i < span.end; ++i) {
+        if (heard[i] != 0.0f) played.push_back(heard[i]);
+    }
+    EXPECT_EQ(played, counting(1, 9600)) << "nothing lost, nothing repeated";
+
+    bridge.stop();
+    EXPECT_EQ(bridge.playoutStatistics(), statistics) << "kept after the run";
+    EXPECT_EQ(bridge.reserveFrames(), 0u);
+    ASSERT_TRUE(bridge.start());
+    EXPECT_EQ(bridge.reserveFrames(), reserve) << "a new run starts from the initial reserve";
+}
+
 // ---- The render callback on its own
 
 TEST(VirtualMicAudioBridgeRender, IgnoresMissingBuffersAndNeverWritesPastOne)
 {
-    AudioRingBuffer ring(1024);
-    ring.write(counting(1, 600));
+    PlayoutReserve::Settings noReserve;
+    noReserve.initialSeconds = 0;
+    noReserve.minimumSeconds = 0;
+    BridgePlayout playout(1024, 48000, noReserve);
+    const AudioRingBuffer& ring = playout.ring();
+    playout.write(counting(1, 600));
     const auto render = [&](AudioBufferList* list, uint32_t frames) {
-        return VirtualMicAudioBridge::render(&ring, nullptr, nullptr, 0, frames, list);
+        return VirtualMicAudioBridge::render(&playout, nullptr, nullptr, 0, frames, list);
     };
     EXPECT_EQ(render(nullptr, 64), noErr);
     AudioBufferList empty{0, nullptr};

@@ -7,6 +7,7 @@
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
 #include "ui/qt/ApplicationWindows.h"
+#include "ui/qt/SettingsWindowView.h"
 
 #include <stdexcept>
 
@@ -39,6 +40,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     , machine_(queue, sim::SimulatedMachineOptions{.arguments = options.launchSwitches})
     , desktop_(queue, desktopSettings(options))
     , context_{queue, machine_, desktop_, nullptr, [this] { requestQuit(); }}
+    , filePanels_(&desktop_.applicationCatalog())
 {
     // Every switch is checked before anything is started or written.
     const ChosenService remote = chooseService(remoteChoices(), "--remote", options.remote);
@@ -84,6 +86,9 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
         overrides.eventPoster = transcribingPoster_.get();
     }
 
+    overrides.keyEventMonitor = &keyEvents_;
+    workspace_ = overrides.workspace;
+
     AppEnvironment environment = machine_.environment(overrides);
     // The person's configuration (the standard place unless --config names one), the desktop's
     // conventions and dialogs; no unified-log tool and no logging profile exist on Linux.
@@ -110,8 +115,12 @@ RunSession::~RunSession()
 
 SettingsWindow::ContentFactory RunSession::settingsWindowContent()
 {
-    // The settings pages come here; until then the window shows its page rail and titles.
-    return {};
+    SettingsWindowServices services{&keyEvents_, &queue_, &filePanels_, workspace_, nullptr, DesktopFlavour::linuxDesktop};
+    return [services](RemoteBarViewModel& viewModel, QWidget* parent) {
+        auto* view = new SettingsWindowView(viewModel, services, parent);
+        return SettingsWindow::Content{
+            view, [view](bool systemDark, bool highContrast) { view->setEnvironment(systemDark, highContrast); }};
+    };
 }
 
 void RunSession::launch()

@@ -10,6 +10,7 @@
 #include "platform/CombinedPermissions.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/qt/QtFilePanels.h"
+#include "platform/qt/QtKeyEventMonitor.h"
 #include "ui/qt/SettingsWindow.h"
 
 #include <fstream>
@@ -57,8 +58,9 @@ public:
     // Absent until the delegate asked for its menu-bar item.
     ApplicationWindows* windows() { return windows_.get(); }
 
-    // The settings window's content: the one place where the application installs it.
-    static SettingsWindow::ContentFactory settingsWindowContent();
+    // The settings window's content (its pages over the application's key events, queue, panels
+    // and workspace): the one place where the application installs it.
+    SettingsWindow::ContentFactory settingsWindowContent();
 
 private:
     void makeWindows();
@@ -82,6 +84,9 @@ private:
     std::unique_ptr<sim::TranscribingWorkspace> transcribingWorkspace_;
     std::unique_ptr<sim::TranscribingEventPoster> transcribingPoster_;
     QtFilePanels filePanels_;
+    // The application's own key events (the shortcut recorder listens to them).
+    QtKeyEventMonitor keyEvents_;
+    Workspace* workspace_ = nullptr;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<ApplicationWindows> windows_;
     bool launched_ = false;

@@ -119,6 +119,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
             entry.icon = unescaped(raw);
         else if (key == "Hidden")
             entry.hidden = raw == "true";
+        else if (key == "NoDisplay")
+            entry.noDisplay = raw == "true";
         else if (key == "Terminal")
             entry.terminal = raw == "true";
     }

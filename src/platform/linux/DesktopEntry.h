@@ -17,6 +17,8 @@ struct DesktopEntry {
     std::string tryExec;
     std::string icon;
     bool hidden = false;
+    // Installed but not meant to be offered in menus and choosers.
+    bool noDisplay = false;
     bool terminal = false;
 
     // nullopt when the text has no "[Desktop Entry]" group.

@@ -49,6 +49,8 @@ public:
     // The shell the launcher runs shell commands with.
     const std::string& commandShell() const { return launcher_.shell(); }
     Workspace& workspace() { return *workspace_; }
+    // The desktop's installed applications (its desktop entries), for the application chooser.
+    const ApplicationCatalog& applicationCatalog() const { return *workspace_; }
     UserDefaults& userDefaults() { return defaults_; }
     LoginItem& loginItem() { return loginItem_; }
     WallClock& wallClock() { return wallClock_; }

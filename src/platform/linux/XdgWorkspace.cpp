@@ -6,7 +6,9 @@
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/SdBusConnection.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <unistd.h>
 
 namespace tovaro {
@@ -96,26 +98,60 @@ std::optional<std::string> XdgWorkspace::findProgram(const std::string& name) co
     return std::nullopt;
 }
 
-std::optional<std::string> XdgWorkspace::applicationPath(const std::string& bundleIdentifier) const
+void XdgWorkspace::forEachDesktopFile(
+    const std::function<bool(const std::string& id, const std::filesystem::path& file)>& visit) const
 {
-    std::string id = text::trimmed(bundleIdentifier);
-    if (id.empty()) return std::nullopt;
-    if (!id.ends_with(desktopSuffix)) id += desktopSuffix;
     for (const auto& dataFolder : settings_.dataFolders) {
         const auto applications = dataFolder / "applications";
         std::error_code error;
         std::filesystem::recursive_directory_iterator it(applications, error), end;
         for (; !error && it != end; it.increment(error)) {
             if (!it->path().string().ends_with(desktopSuffix)) continue;
-            if (desktopFileID(it->path().lexically_relative(applications)) != id) continue;
-            // The first folder that has the id decides, whatever its entry says.
-            const auto entry = DesktopEntry::parse(files::read(it->path()).value_or(""));
-            if (!entry || entry->hidden || entry->type != "Application") return std::nullopt;
-            if (!entry->tryExec.empty() && !findProgram(entry->tryExec)) return std::nullopt;
-            return it->path().string();
+            if (visit(desktopFileID(it->path().lexically_relative(applications)), it->path())) return;
         }
     }
-    return std::nullopt;
+}
+
+std::optional<DesktopEntry> XdgWorkspace::installedEntry(const std::filesystem::path& file) const
+{
+    auto entry = DesktopEntry::parse(files::read(file).value_or(""));
+    if (!entry || entry->hidden || entry->type != "Application") return std::nullopt;
+    if (!entry->tryExec.empty() && !findProgram(entry->tryExec)) return std::nullopt;
+    return entry;
+}
+
+std::optional<std::string> XdgWorkspace::applicationPath(const std::string& bundleIdentifier) const
+{
+    std::string id = text::trimmed(bundleIdentifier);
+    if (id.empty()) return std::nullopt;
+    if (!id.ends_with(desktopSuffix)) id += desktopSuffix;
+    std::optional<std::string> found;
+    forEachDesktopFile([&](const std::string& candidate, const std::filesystem::path& file) {
+        if (candidate != id) return false;
+        // The first folder that has the id decides, whatever its entry says.
+        if (installedEntry(file)) found = file.string();
+        return true;
+    });
+    return found;
+}
+
+std::vector<InstalledApplication> XdgWorkspace::installedApplications() const
+{
+    std::vector<InstalledApplication> out;
+    std::set<std::string> seen;
+    forEachDesktopFile([&](const std::string& id, const std::filesystem::path& file) {
+        // As in the look-up, the first folder with an id decides for it.
+        if (!seen.insert(id).second) return false;
+        auto entry = installedEntry(file);
+        if (entry && !entry->noDisplay)
+            out.push_back({id, entry->name.empty() ? id : entry->name, entry->icon, file.string()});
+        return false;
+    });
+    std::sort(out.begin(), out.end(), [](const InstalledApplication& a, const InstalledApplication& b) {
+        auto key = [](const InstalledApplication& app) { return std::make_pair(text::caseFolded(app.name), app.id); };
+        return key(a) < key(b);
+    });
+    return out;
 }
 
 void XdgWorkspace::openApplication(const std::string& path)

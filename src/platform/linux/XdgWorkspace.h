@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/SerialQueue.h"
+#include "platform/ApplicationCatalog.h"
 #include "platform/Workspace.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@ namespace tovaro {
 
 class ProcessLauncher;
 class SdBusConnection;
+struct DesktopEntry;
 
 // The workspace of a Linux desktop, after the freedesktop.org conventions:
 // - Applications are desktop entries found by their desktop-file id (the `openApp` action's value,
@@ -21,13 +24,15 @@ class SdBusConnection;
 //   program is missing is not installed. Opening one starts the program of its Exec key with the
 //   field codes expanded, as an argument list (no shell). A path to an executable file starts
 //   it; any other path is handed to the desktop's handler.
+// - The applications offered to the user are those same entries, each id once, without the ones
+//   marked NoDisplay.
 // - URLs and files open with the desktop's handler (xdg-open).
 // - "Reveal" asks the file manager over the session bus (org.freedesktop.FileManager1.ShowItems)
 //   and opens the folder that holds the item when no file manager answers.
 //
 // Main queue only. The reveal runs on a worker of its own (the file manager may take a while to
 // start), which only talks to the bus and the launcher; the destructor waits for it.
-class XdgWorkspace final : public Workspace {
+class XdgWorkspace final : public Workspace, public ApplicationCatalog {
 public:
     struct Settings {
         std::filesystem::path home;
@@ -53,6 +58,8 @@ public:
     void openURL(const std::string& url) override;
     void revealInFileViewer(const std::string& path) override;
 
+    std::vector<InstalledApplication> installedApplications() const override;
+
     // The program a name stands for: itself when it has a folder, else the first executable
     // file of that name in the program folders.
     std::optional<std::string> findProgram(const std::string& name) const;
@@ -62,6 +69,13 @@ public:
     void waitForReveals();
 
 private:
+    // Every .desktop file below the applications folders with its desktop-file id, the user's
+    // folder first, until `visit` returns true.
+    void forEachDesktopFile(
+        const std::function<bool(const std::string& id, const std::filesystem::path& file)>& visit) const;
+    // The entry of a desktop file that describes an application installed here.
+    std::optional<DesktopEntry> installedEntry(const std::filesystem::path& file) const;
+
     Settings settings_;
     ProcessLauncher& launcher_;
     // Used on the reveal worker only.

@@ -24,11 +24,28 @@ public:
         return next(saveAnswers_);
     }
 
+    std::optional<std::filesystem::path> chooseFileToSave(
+        const std::string& proposedName, const std::string& type) override
+    {
+        shown_.push_back("save:" + proposedName + ":" + type);
+        return next(saveAnswers_);
+    }
+    std::optional<std::string> chooseApplication() override
+    {
+        shown_.push_back("application");
+        if (applicationAnswers_.empty()) return std::nullopt;
+        auto answer = std::move(applicationAnswers_.front());
+        applicationAnswers_.pop_front();
+        return answer;
+    }
+
     // nullopt answers as a cancel.
     void answerNextOpen(std::optional<std::filesystem::path> answer) { openAnswers_.push_back(std::move(answer)); }
     void answerNextSave(std::optional<std::filesystem::path> answer) { saveAnswers_.push_back(std::move(answer)); }
+    void answerNextApplication(std::optional<std::string> answer) { applicationAnswers_.push_back(std::move(answer)); }
 
-    // "open" or "save:<proposed name>" per panel shown, in order.
+    // "open", "save:<proposed name>" (JSON), "save:<proposed name>:<type>" or "application" per
+    // panel shown, in order.
     const std::vector<std::string>& shown() const { return shown_; }
 
 private:
@@ -43,6 +60,7 @@ private:
 
     Answers openAnswers_;
     Answers saveAnswers_;
+    std::deque<std::optional<std::string>> applicationAnswers_;
     std::vector<std::string> shown_;
 };
 

@@ -50,53 +50,82 @@ QSize VeltaKeycap::sizeHint() const
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height_)));
 }
 
-QColor VeltaKeycap::fillColor() const
+namespace {
+
+QColor keycapFill(const VeltaPalette& palette, VeltaKeycap::Tone tone)
 {
-    switch (tone_) {
-    case Tone::live:
-        return veltaOpacity(palette_.accent, 0.42);
-    case Tone::solidAccent:
+    switch (tone) {
+    case VeltaKeycap::Tone::live:
+        return veltaOpacity(palette.accent, 0.42);
+    case VeltaKeycap::Tone::solidAccent:
         return veltaColor(0xFFFFFF, 0.22);
-    case Tone::normal:
+    case VeltaKeycap::Tone::normal:
         break;
     }
-    return palette_.dark ? veltaColor(0xFFFFFF, 0.10) : veltaColor(0xFFFFFF, 0.92);
+    return palette.dark ? veltaColor(0xFFFFFF, 0.10) : veltaColor(0xFFFFFF, 0.92);
+}
+
+QColor keycapText(const VeltaPalette& palette, VeltaKeycap::Tone tone)
+{
+    switch (tone) {
+    case VeltaKeycap::Tone::live:
+        return palette.accentSoftFg;
+    case VeltaKeycap::Tone::solidAccent:
+        return Qt::white;
+    case VeltaKeycap::Tone::normal:
+        break;
+    }
+    return palette.dark ? palette.inkSecondary : palette.text;
+}
+
+} // namespace
+
+void paintVeltaKeycap(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+    const VeltaPalette& palette, VeltaKeycap::Tone tone)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF key = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(key, 5.5, 5.5);
+    if (tone == VeltaKeycap::Tone::normal) {
+        // The key's lower lip: a slightly darker band under the cap.
+        painter.fillPath(
+            shape.translated(0, 0.8), palette.dark ? veltaColor(0x000000, 0.35) : veltaColor(0x1E2952, 0.12));
+    }
+    painter.fillPath(shape, keycapFill(palette, tone));
+    if (tone == VeltaKeycap::Tone::normal) {
+        painter.setPen(
+            QPen(palette.dark ? veltaColor(0xFFFFFF, 0.12) : veltaColor(0x1E2952, 0.14), palette.hairline()));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+    painter.setPen(keycapText(palette, tone));
+    painter.setFont(font);
+    painter.drawText(key, Qt::AlignCenter, text.trimmed());
+    painter.restore();
+}
+
+double veltaKeycapWidth(const QString& text, const QFont& font, double height)
+{
+    return std::max(height, QFontMetricsF(font).horizontalAdvance(text.trimmed()) + 12);
+}
+
+QColor VeltaKeycap::fillColor() const
+{
+    return keycapFill(palette_, tone_);
 }
 
 QColor VeltaKeycap::textColor() const
 {
-    switch (tone_) {
-    case Tone::live:
-        return palette_.accentSoftFg;
-    case Tone::solidAccent:
-        return Qt::white;
-    case Tone::normal:
-        break;
-    }
-    return palette_.dark ? palette_.inkSecondary : palette_.text;
+    return keycapText(palette_, tone_);
 }
 
 void VeltaKeycap::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRectF key(0.5, 0.5, width() - 1.0, std::min<double>(height_, height()) - 1.0);
-    QPainterPath shape;
-    shape.addRoundedRect(key, 5.5, 5.5);
-    if (tone_ == Tone::normal) {
-        // The key's lower lip: a slightly darker band under the cap.
-        painter.fillPath(
-            shape.translated(0, 0.8), palette_.dark ? veltaColor(0x000000, 0.35) : veltaColor(0x1E2952, 0.12));
-    }
-    painter.fillPath(shape, fillColor());
-    if (tone_ == Tone::normal) {
-        painter.setPen(
-            QPen(palette_.dark ? veltaColor(0xFFFFFF, 0.12) : veltaColor(0x1E2952, 0.14), palette_.hairline()));
-        painter.drawPath(shape);
-    }
-    painter.setPen(textColor());
-    painter.setFont(font());
-    painter.drawText(key, Qt::AlignCenter, text_);
+    paintVeltaKeycap(
+        painter, QRectF(0, 0, width(), std::min<double>(height_, height())), text_, font(), palette_, tone_);
 }
 
 } // namespace tovaro

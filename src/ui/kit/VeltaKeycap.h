@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace tovaro {
 
 // A key drawn as a small rounded cap (radius 5.5) with its trimmed text. normal: a neutral key
@@ -34,5 +36,11 @@ private:
     Tone tone_;
     double height_;
 };
+
+// The same key painted into any picture (views that draw many keycaps themselves), and its width
+// for a text in a font.
+void paintVeltaKeycap(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+    const VeltaPalette& palette, VeltaKeycap::Tone tone);
+double veltaKeycapWidth(const QString& text, const QFont& font, double height);
 
 } // namespace tovaro

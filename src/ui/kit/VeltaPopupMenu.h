@@ -34,6 +34,8 @@ public:
     std::function<void(bool)> onOpenChanged;
 
     void setVeltaPalette(const VeltaPalette& palette) { palette_ = palette; }
+    // Replaces the function asked for the entries at each opening.
+    void setEntries(std::function<std::vector<VeltaMenuEntry>()> entries) { entries_ = std::move(entries); }
     void setDisabled(bool disabled) { disabled_ = disabled; }
     bool isOpen() const { return isOpen_; }
     QAbstractButton* label() const { return label_; }

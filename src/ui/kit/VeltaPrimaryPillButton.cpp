@@ -40,6 +40,21 @@ VeltaButtonContent VeltaPrimaryPillButton::content() const
     return content;
 }
 
+void VeltaPrimaryPillButton::setTitle(const QString& title)
+{
+    if (text() == title) return;
+    setText(title);
+    updateGeometry();
+    update();
+}
+
+void VeltaPrimaryPillButton::setTintOverride(std::optional<QColor> tint)
+{
+    if (options_.tintOverride == tint) return;
+    options_.tintOverride = tint;
+    update();
+}
+
 QSize VeltaPrimaryPillButton::sizeHint() const
 {
     return QSize(static_cast<int>(std::ceil(content().width() + 2 * options_.padX)),

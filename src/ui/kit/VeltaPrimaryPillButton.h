@@ -29,6 +29,8 @@ public:
         const VeltaPalette& palette, const QString& title, Options options = {}, QWidget* parent = nullptr);
 
     void setVeltaPalette(const VeltaPalette& palette);
+    void setTitle(const QString& title);
+    void setTintOverride(std::optional<QColor> tint);
     QSize sizeHint() const override;
     QColor fillColor() const;
 

@@ -47,7 +47,7 @@ VeltaScrollView::VeltaScrollView(const VeltaPalette& palette, Insets insets, boo
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet("QScrollArea { background: transparent; }");
+    applyScrollBarStyle();
     if (showFade_) {
         fade_ = new Fade(this);
         fade_->color = palette_.background;
@@ -65,12 +65,28 @@ void VeltaScrollView::setContent(QWidget* content)
         static_cast<int>(std::round(insets_.bottom)));
     layout->addWidget(content);
     setWidget(holder);
+    // setWidget fills the content's background; the surface behind the view shows through instead.
+    holder->setAutoFillBackground(false);
     if (fade_) fade_->raise();
+}
+
+void VeltaScrollView::applyScrollBarStyle()
+{
+    // A thin rounded thumb over no track, in the ink of the appearance.
+    QColor thumb = veltaOpacity(palette_.text, palette_.dark ? 0.28 : 0.22);
+    setStyleSheet(QString("QScrollArea { background: transparent; }"
+                          "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 28px; "
+                          "margin: 0 1px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                      .arg(thumb.name(QColor::HexArgb)));
 }
 
 void VeltaScrollView::setVeltaPalette(const VeltaPalette& palette)
 {
     palette_ = palette;
+    applyScrollBarStyle();
     if (fade_) {
         fade_->color = palette_.background;
         fade_->update();

@@ -33,6 +33,7 @@ protected:
 private:
     class Fade;
     void syncFade();
+    void applyScrollBarStyle();
 
     VeltaPalette palette_;
     Insets insets_;

@@ -229,6 +229,11 @@ Glyphs buildGlyphs()
         polyline(glyph.fill, {{10, 8.8}, {15.5, 12}, {10, 15.2}}, true);
     }
     {
+        auto& glyph = g["record.circle"];
+        circle(glyph.stroke, 12, 12, 9);
+        circle(glyph.fill, 12, 12, 5);
+    }
+    {
         auto& glyph = g["play.fill"];
         polyline(glyph.fill, {{7, 4}, {20, 12}, {7, 20}}, true);
     }

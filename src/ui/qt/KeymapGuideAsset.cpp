@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 
@@ -12,9 +13,18 @@ namespace tovaro {
 namespace {
 
 struct Folders {
-    std::filesystem::path resources;
-    std::filesystem::path installed = "/usr/share/tovaro";
+    // Unset until the application names them.
+    std::optional<std::filesystem::path> resources;
+    std::optional<std::filesystem::path> installed;
 };
+
+// An installed program in <prefix>/bin keeps its data in <prefix>/share/tovaro.
+std::filesystem::path installedDataFolder()
+{
+    if (!QCoreApplication::instance()) return "/usr/share/tovaro";
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "share"
+        / "tovaro";
+}
 
 Folders& folders()
 {
@@ -36,7 +46,9 @@ Cache& cache()
 std::optional<std::filesystem::path> lookUp(const char* name)
 {
     std::error_code error;
-    for (const auto& folder : {folders().resources, folders().installed}) {
+    const Folders& current = folders();
+    for (const auto& folder : {current.resources.value_or(KeymapGuideAsset::applicationResourceFolder()),
+             current.installed.value_or(installedDataFolder())}) {
         if (folder.empty()) continue;
         auto candidate = folder / name;
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
@@ -71,6 +83,12 @@ void KeymapGuideAsset::setFolders(std::filesystem::path resourceFolder, std::fil
 {
     folders() = Folders{std::move(resourceFolder), std::move(installedFolder)};
     cache() = Cache{};
+}
+
+std::filesystem::path KeymapGuideAsset::applicationResourceFolder()
+{
+    if (!QCoreApplication::instance()) return {};
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "resources";
 }
 
 std::optional<std::filesystem::path> KeymapGuideAsset::pngURL()

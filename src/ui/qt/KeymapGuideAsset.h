@@ -28,8 +28,11 @@ public:
     static constexpr const char* exportedSvgName = "tovaro-keymap.svg";
 
     // Where the application keeps its resources, and where an installed copy keeps them; set at
-    // start. Changing them forgets the cached picture.
+    // start. Changing them forgets the cached picture. Until they are set, the resource folder is
+    // applicationResourceFolder() and the installed one share/tovaro beside the program's bin folder.
     static void setFolders(std::filesystem::path resourceFolder, std::filesystem::path installedFolder);
+    // "resources" beside the running program, where the build puts the pictures it draws.
+    static std::filesystem::path applicationResourceFolder();
 
     static std::optional<std::filesystem::path> pngURL();
     static std::optional<std::filesystem::path> svgURL();

@@ -303,14 +303,6 @@ std::string_view rawValue(PopoverDrawerTab tab)
     return "none";
 }
 
-std::optional<PopoverDrawerTab> popoverDrawerTabFromRawValue(std::string_view raw)
-{
-    for (auto tab : {PopoverDrawerTab::none, PopoverDrawerTab::keymap, PopoverDrawerTab::signals}) {
-        if (rawValue(tab) == raw) return tab;
-    }
-    return std::nullopt;
-}
-
 std::string storedDrawerTab(const UserDefaults& defaults)
 {
     return defaults.stringValue(defaultsKeys::popoverDrawerTab).value_or(std::string(rawValue(PopoverDrawerTab::none)));
@@ -319,9 +311,9 @@ std::string storedDrawerTab(const UserDefaults& defaults)
 PopoverDrawerTab openDrawerTab(const RemoteBarViewModel& viewModel, const UserDefaults& defaults)
 {
     if (const auto& debug = viewModel.debugPopoverDrawer.get()) {
-        if (auto tab = popoverDrawerTabFromRawValue(*debug)) return *tab;
+        if (auto tab = fromRawValue<PopoverDrawerTab>(*debug)) return *tab;
     }
-    return popoverDrawerTabFromRawValue(storedDrawerTab(defaults)).value_or(PopoverDrawerTab::none);
+    return fromRawValue<PopoverDrawerTab>(storedDrawerTab(defaults)).value_or(PopoverDrawerTab::none);
 }
 
 void toggleDrawer(RemoteBarViewModel& viewModel, UserDefaults& defaults, PopoverDrawerTab tab)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/RawValue.h"
 #include "model/AppConfig.h"
 #include "model/BatchProfile.h"
 #include "model/DesktopFlavour.h"
 #include "platform/WallClock.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,7 +146,11 @@ std::vector<PermissionRow> permissionRows(const RemoteBarViewModel& viewModel);
 // --- Drawer ------------------------------------------------------------------------------------
 enum class PopoverDrawerTab { none, keymap, signals };
 std::string_view rawValue(PopoverDrawerTab tab);
-std::optional<PopoverDrawerTab> popoverDrawerTabFromRawValue(std::string_view raw);
+template <> inline std::span<const PopoverDrawerTab> allCases<PopoverDrawerTab>()
+{
+    static constexpr PopoverDrawerTab all[] = {PopoverDrawerTab::none, PopoverDrawerTab::keymap, PopoverDrawerTab::signals};
+    return all;
+}
 
 // The remembered tab (user defaults "popoverDrawerTab", "none" when absent).
 std::string storedDrawerTab(const UserDefaults& defaults);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tovaro;
@@ -45,8 +46,8 @@ TEST(SimulateWavTest, TheVirtualMicrophoneCarriesTheUtterance)
     // Nothing before the utterance starts.
     for (size_t i = 0; i < size_t(start * 48000); ++i) ASSERT_EQ(heard->samples[i], 0.0f) << i;
 
-    // The source, past the first 250 ms in which the bridge (which plays without a reserve) settles
-    // its latency; compared with every third output sample at the phase and lag that fit best.
+    // The source, past the first 250 ms, compared with every third output sample at the phase and
+    // lag that fit best.
     const auto speech = test::speech16k();
     const size_t settle = 16000 / 4;
     const size_t first = size_t(from * 16000) + settle;
@@ -80,4 +81,89 @@ TEST(SimulateWavTest, WavNeedsAPathAndAnUnwritablePathFails)
     auto run = test::runTovaro({"simulate", scenario.string(), "--wav", (dir / "no/such/folder/x.wav").string()});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos);
+}
+
+namespace {
+
+// The source at 48 kHz the way the bridge resamples it: output k lies at input position k / 3.
+std::vector<double> sourceAt48k(const std::vector<int16_t>& source)
+{
+    std::vector<double> out;
+    for (size_t k = 0; k + 3 <= 3 * source.size(); ++k) {
+        const size_t i = k / 3;
+        const double a = source[i] / 32768.0;
+        const double b = i + 1 < source.size() ? source[i + 1] / 32768.0 : a;
+        out.push_back(a + (b - a) * double(k % 3) / 3.0);
+    }
+    return out;
+}
+
+std::vector<double> part(const std::vector<double>& samples, size_t from, size_t count)
+{
+    from = std::min(from, samples.size());
+    count = std::min(count, samples.size() - from);
+    return std::vector<double>(samples.begin() + long(from), samples.begin() + long(from + count));
+}
+
+} // namespace
+
+// Whatever the phase between the remote's notifications and the device's render cycle, the
+// virtual microphone carries the whole utterance without a gap: for starts 0.1 s apart (each
+// moves the phase by 3/8 of a 512-frame render period), the WAV matches the source at one fixed
+// latency, as a whole and in every 250 ms window after the first, and holds no silence between
+// its first sound and its last where the source has sound.
+TEST(SimulateWavTest, EveryStartTimeCarriesTheUtteranceWithoutGaps)
+{
+    test::TempDir dir;
+    const auto speechFile = test::sourceDir() / "tests/voice/fixtures/speech16k.wav";
+    const auto speech = test::speech16k();
+    const std::vector<double> reference = sourceAt48k(speech);
+    constexpr size_t window = 48000 / 4;
+
+    for (int tenths = 10; tenths <= 35; ++tenths) {
+        const double start = tenths / 10.0;
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto lines = test::runTovaro({"voice-lines", speechFile.string(), std::to_string(start)});
+        ASSERT_EQ(lines.status, 0) << lines.err;
+        const auto scenario = dir / "speech.jsonl";
+        const std::string end = R"({"t":)" + std::to_string(start + 3.5) + R"(,"end":true})";
+        ASSERT_TRUE(files::writeAtomically(scenario, remoteLine + "\n" + lines.out + end + "\n"));
+        const auto wavPath = dir / "heard.wav";
+        auto run = test::runTovaro({"simulate", scenario.string(), "--wav", wavPath.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string error;
+        auto wav = WavFile::read(wavPath, &error);
+        ASSERT_TRUE(wav) << error;
+        const std::vector<double> heard(wav->samples.begin(), wav->samples.end());
+
+        // The latency: the best fit within 1 ms of the first sound.
+        const auto firstSound
+            = size_t(std::find_if(heard.begin(), heard.end(), [](double s) { return s != 0.0; }) - heard.begin());
+        ASSERT_LT(firstSound, heard.size());
+        double whole = -1;
+        size_t lag = 0;
+        for (size_t candidate = firstSound > 48 ? firstSound - 48 : 0; candidate <= firstSound + 48; ++candidate) {
+            const double c = correlationAt(reference, heard, candidate);
+            if (c > whole) {
+                whole = c;
+                lag = candidate;
+            }
+        }
+        EXPECT_GE(whole, 0.98);
+        EXPECT_LT(double(lag) / 48000 - start, 0.05) << "latency";
+        double worstWindow = 1;
+        for (size_t from = window; from + window <= reference.size(); from += window) {
+            const double c = correlationAt(part(reference, from, window), part(heard, lag + from, window), 0);
+            worstWindow = std::min(worstWindow, c);
+            EXPECT_GE(c, 0.95) << "window at " << double(from) / 48000 << " s";
+        }
+        size_t gapFrames = 0;
+        for (size_t k = 0; k < reference.size() && lag + k < heard.size(); ++k) {
+            if (heard[lag + k] == 0.0 && std::abs(reference[k]) > 1e-3) ++gapFrames;
+        }
+        EXPECT_EQ(gapFrames, 0u);
+        RecordProperty("start" + std::to_string(tenths),
+            std::to_string(whole) + " worst window " + std::to_string(worstWindow) + " latency ms "
+                + std::to_string((double(lag) / 48000 - start) * 1000));
+    }
 }

@@ -33,6 +33,8 @@ TEST(DesktopEntry, ReadsTheDesktopEntryGroupWithItsStringEscapes)
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Action x]\nExec=a\n"));
     EXPECT_FALSE(DesktopEntry::parse(""));
     EXPECT_TRUE(DesktopEntry::parse("[Desktop Entry]\nHidden=true\n")->hidden);
+    EXPECT_FALSE(entry->noDisplay);
+    EXPECT_TRUE(DesktopEntry::parse("[Desktop Entry]\nNoDisplay=true\n")->noDisplay);
 }
 
 TEST(DesktopEntry, ExecBecomesAnArgumentListWithTheFieldCodesExpanded)

@@ -97,6 +97,34 @@ TEST(XdgWorkspace, ApplicationsAreFoundByDesktopFileIdInTheDataFoldersUserFirst)
     for (const auto& [id, path] : cases) EXPECT_EQ(rig.workspace.applicationPath(id), path) << id;
 }
 
+TEST(XdgWorkspace, TheApplicationsOfferedAreEachIdOnceByNameWithoutHiddenOrUndisplayedOnes)
+{
+    Desktop desktop;
+    desktop.program("editor");
+    desktop.entry("usr/share/applications/org.example.Editor.desktop", "Name=Editor\nExec=editor\nIcon=ed\n");
+    desktop.entry("home/.local/share/applications/org.example.Editor.desktop", "Name=My Editor\nExec=editor\n");
+    desktop.entry("usr/share/applications/kde4/kate.desktop", "Name=kate\nExec=editor\nIcon=/icons/kate.png\n");
+    desktop.entry("usr/local/share/applications/gone.desktop", "Name=Gone\nExec=editor\nHidden=true\n");
+    desktop.entry("usr/share/applications/gone.desktop", "Name=Gone too\nExec=editor\n");
+    desktop.entry("usr/share/applications/helper.desktop", "Name=Helper\nExec=editor\nNoDisplay=true\n");
+    desktop.entry("usr/share/applications/missing.desktop", "Name=Missing\nExec=missing\nTryExec=missing\n");
+    desktop.entry("usr/share/applications/link.desktop", "Name=Link\nType=Link\n");
+    desktop.entry("usr/share/applications/anonymous.desktop", "Exec=editor\n");
+    Rig rig(desktop);
+
+    auto apps = rig.workspace.installedApplications();
+    std::vector<std::string> ids;
+    for (const auto& app : apps) ids.push_back(app.id);
+    // By name, case ignored; an entry without a name goes by its id.
+    EXPECT_THAT(ids, ElementsAre("anonymous.desktop", "kde4-kate.desktop", "org.example.Editor.desktop"));
+    EXPECT_EQ(apps[1].name, "kate");
+    EXPECT_EQ(apps[1].icon, "/icons/kate.png");
+    EXPECT_EQ(apps[2].name, "My Editor");
+    EXPECT_EQ(apps[2].path, desktop.path("home/.local/share/applications/org.example.Editor.desktop").string());
+    // Each id offered opens through the same look-up as the openApp action.
+    for (const auto& app : apps) EXPECT_EQ(rig.workspace.applicationPath(app.id), app.path) << app.id;
+}
+
 TEST(XdgWorkspace, OpeningAnEntryStartsItsExecProgramWithArgumentsAndNoShell)
 {
     Desktop desktop;

@@ -1,11 +1,13 @@
 #include "app/cli/Command.h"
 
+#include "core/Files.h"
 #include "support/TempDir.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +66,75 @@ TEST(SnapshotCommand, WritesEachIconStateAt20By18Points)
     }
 }
 
+TEST(SnapshotCommand, DrawsEveryPageOfTheSettingsWindowInBothAppearances)
+{
+    test::TempDir dir;
+    auto file = dir.path() / "s.png";
+    for (const char* view : {"settings", "settings:overview", "settings:mappings", "settings:diagnostics",
+             "settings:settings", "settings:settings:audio", "settings:settings:controls",
+             "settings:settings:permissions", "settings:settings:general"}) {
+        for (const char* appearance : {"light", "dark"}) {
+            auto result = run({"snapshot", view, "--out", file.string(), "--appearance", appearance});
+            ASSERT_EQ(result.status, 0) << view << result.err;
+            QImage image = load(file);
+            EXPECT_EQ(image.size(), QSize(1100, 720)) << view;
+            // The window's background is opaque; dark pictures are darker than light ones.
+            QColor middle = image.pixelColor(900, 700);
+            EXPECT_EQ(middle.alpha(), 255) << view;
+            EXPECT_EQ(middle.lightness() < 128, std::string(appearance) == "dark") << view << " " << appearance;
+        }
+    }
+}
+
+TEST(SnapshotCommand, AScenarioRunsInVirtualTimeFirstAndThePictureShowsWhatItLeft)
+{
+    test::TempDir dir;
+    auto scenario = dir.path() / "s.jsonl";
+    std::ofstream(scenario) << R"({"t":0,"config":{"mouseModeEnabled":true}})"
+                            << "\n"
+                            << R"({"t":0.5,"end":true})"
+                            << "\n";
+    auto plain = dir.path() / "plain.png";
+    auto played = dir.path() / "played.png";
+    ASSERT_EQ(run({"snapshot", "keymap-guide", "--out", plain.string()}).status, 0);
+    auto result = run({"snapshot", "keymap-guide", "--scenario", scenario.string(), "--out", played.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Air-mouse mode tints the ring's card in the system colour: the pictures differ.
+    EXPECT_NE(load(plain), load(played));
+    // The same scenario gives the same picture: the simulated clock is fixed.
+    auto again = dir.path() / "again.png";
+    ASSERT_EQ(run({"snapshot", "settings:diagnostics", "--scenario", "demo", "--out", played.string()}).status, 0);
+    ASSERT_EQ(run({"snapshot", "settings:diagnostics", "--scenario", "demo", "--out", again.string()}).status, 0);
+    EXPECT_EQ(load(played), load(again));
+}
+
+TEST(SnapshotCommand, DrawsTheEditorsAndTheKeymapPictureAsPNGAndSVG)
+{
+    test::TempDir dir;
+    auto file = dir.path() / "e.png";
+    for (const char* code : {"0x0042", "0x00EA", "voice", "0x0224"}) {
+        auto result = run({"snapshot", std::string("guide-editor:") + code, "--out", file.string()});
+        ASSERT_EQ(result.status, 0) << code << result.err;
+        EXPECT_EQ(load(file).width(), 492) << code;
+    }
+    for (const char* kind : {"none", "text", "shell", "openApp", "modifierTap", "modifierHold", "doubleModifier",
+             "media", "system", "toggleMouseMode", "keyCombo", "modifierChord"}) {
+        auto result = run({"snapshot", std::string("action-editor:") + kind, "--out", file.string(), "--scale", "2"});
+        ASSERT_EQ(result.status, 0) << kind << result.err;
+        EXPECT_EQ(load(file).size(), QSize(880, 476)) << kind;
+    }
+    ASSERT_EQ(run({"snapshot", "keymap-guide", "--out", file.string()}).status, 0);
+    EXPECT_EQ(load(file).size(), QSize(1000, 660));
+    auto svg = dir.path() / "g.svg";
+    ASSERT_EQ(run({"snapshot", "keymap-guide", "--desktop", "linux", "--out", svg.string()}).status, 0);
+    auto text = files::read(svg).value_or("");
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    // Texts stay texts (a run of one script each), and the Linux desktop's shortcuts are named.
+    EXPECT_NE(text.find(">方向键连发</text>"), std::string::npos);
+    EXPECT_NE(text.find(">锁定屏幕</text>"), std::string::npos);
+    EXPECT_EQ(text.find("⌃⌘Q"), std::string::npos);
+}
+
 TEST(SnapshotCommand, RefusesWhatItCannotRender)
 {
     test::TempDir dir;
@@ -78,6 +149,13 @@ TEST(SnapshotCommand, RefusesWhatItCannotRender)
         {"snapshot", "popover", "--out", out, "--scale", "100"},
         {"snapshot", "popover", "--out", out, "--bogus"},
         {"snapshot", "popover", "--out", (dir.path() / "missing" / "x.png").string()},
+        {"snapshot", "settings:nowhere", "--out", out},
+        {"snapshot", "settings:mappings:audio", "--out", out},
+        {"snapshot", "settings:settings:sound", "--out", out},
+        {"snapshot", "action-editor:macro", "--out", out},
+        {"snapshot", "guide-editor:", "--out", out},
+        {"snapshot", "popover", "--out", out, "--scenario", (dir.path() / "none.jsonl").string()},
+        {"snapshot", "popover", "--out", out, "--desktop", "windows"},
     };
     for (const auto& arguments : bad) {
         auto result = run(arguments);

@@ -34,6 +34,14 @@ TEST(SymbolCoverage, EveryNameTheApplicationUsesHasAGlyph)
                 names.insert(tile.symbol);
         }
     }
+    // The settings window, the keymap guide and the action editors.
+    for (const char* name : {"record.circle", "slider.horizontal.3", "magnifyingglass", "xmark.circle.fill",
+             "play.fill", "doc.on.doc", "trash", "arrow.clockwise", "antenna.radiowaves.left.and.right",
+             "exclamationmark.triangle", "chevron.right", "shield", "moon", "sun.max", "list.bullet",
+             "arrow.up.forward.square", "photo", "doc.richtext", "square.and.arrow.down", "square.and.arrow.up",
+             "house.fill", "arrow.left", "speaker.slash.fill", "rectangle.portrait.and.arrow.right", "chevron.up",
+             "chevron.left", "mic", "mic.fill", "command", "square.stack.3d.up.fill"})
+        names.insert(name);
     // Drawn by the popover and the window chrome themselves.
     for (const char* name : {"ellipsis", "waveform", "map", "waveform.path.ecg", "arrow.up.forward", "power",
              "macwindow", "chevron.down", "checkmark", "xmark", "minus", "plus"})
