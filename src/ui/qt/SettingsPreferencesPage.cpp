@@ -825,7 +825,7 @@ QWidget* SettingsPreferencesPage::generalSection()
         PrefRow row = addRow(look, p, qtText(texts::rowLaunchAtLogin), "launchAtLoginRow");
         auto* toggle = new VeltaSwitch(p);
         toggle->setObjectName("switch");
-        toggle->onToggle = [this, vm, toggle](bool on) {
+        toggle->onToggle = [vm, toggle](bool on) {
             vm->setLaunchAtLogin(on);
             // The switch shows what the login item really did.
             toggle->setOn(vm->launchAtLogin.get());

@@ -62,8 +62,9 @@ SettingsWindowView::SettingsWindowView(RemoteBarViewModel& viewModel, SettingsWi
             {QKeySequence(Qt::CTRL | Qt::Key_2), RemoteBarPage::mappings},
             {QKeySequence(Qt::CTRL | Qt::Key_3), RemoteBarPage::diagnostics},
             {QKeySequence(Qt::CTRL | Qt::Key_Comma), RemoteBarPage::settings}};
-    for (const auto& [keys, page] : shortcuts) {
-        auto* shortcut = new QShortcut(keys, this);
+    for (const auto& entry : shortcuts) {
+        const RemoteBarPage page = entry.second;
+        auto* shortcut = new QShortcut(entry.first, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, page] { viewModel_.navigate(page); });
     }
