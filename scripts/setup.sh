@@ -32,6 +32,7 @@ packages=(
   umockdev                            # udev tests against a recorded remote
   libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
   pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
+  xinput desktop-file-utils           # the demo: what reaches its X server; checking the desktop entry
 )
 
 missing=()

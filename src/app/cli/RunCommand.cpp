@@ -22,7 +22,7 @@ namespace tovaro::cli {
 namespace {
 
 constexpr const char* usage
-    = "run [--remote none|demo|scenario:FILE] [--events auto|uinput|x11|sim] [--audio sim] [--transcript FILE] "
+    = "run [--remote bluez|none|demo|scenario:FILE] [--events auto|uinput|x11|sim] [--audio auto|pulse|sim] [--transcript FILE] "
       "[--config FILE] [--open-popover] [--open-settings] [--appearance light|dark] ...  the application with its "
       "menu-bar item and windows (also `tovaro` alone); demo and scenario:FILE play a scenario's remote in real "
       "time; --transcript writes the lines of `simulate` from whichever services run";

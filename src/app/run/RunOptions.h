@@ -11,12 +11,13 @@ namespace tovaro::run {
 // transcript and the configuration go, and the application's own launch switches, which are
 // passed on to it as they stand.
 struct RunOptions {
-    // "--remote none|demo|scenario:FILE".
-    std::string remote = "none";
+    // "--remote bluez|none|demo|scenario:FILE". By default the real backends of each service, which
+    // say in the signal log what they found and fall back where they must.
+    std::string remote = "bluez";
     // "--events auto|uinput|x11|sim".
     std::string events = "auto";
-    // "--audio sim".
-    std::string audio = "sim";
+    // "--audio auto|pulse|sim".
+    std::string audio = "auto";
     // "--transcript FILE": the effects of the run as `tovaro simulate` writes them.
     std::optional<std::filesystem::path> transcript;
     // "--config FILE": the configuration file instead of the standard one.

@@ -7,7 +7,11 @@
 #include "app/sim/DemoScenario.h"
 #include "app/sim/ScenarioPlayer.h"
 #include "core/Files.h"
+#include "platform/linux/LinuxAudioBackend.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxRemote.h"
+#include "ui/Published.h"
+#include "ui/RemoteBarViewModel.h"
 
 #include <array>
 #include <stdexcept>
@@ -117,6 +121,56 @@ void checkScenarioRemote(const std::string& file)
     readScenario(file);
 }
 
+// The paired remote: its buttons from the hidraw nodes (whose key nodes are kept from the desktop
+// while the mapping runs), the voice service and the battery through BlueZ on the system bus.
+class BluezRemote final : public RunService {
+public:
+    explicit BluezRemote(RunContext& context)
+        : remote_(makeLinuxRemote(context.queue))
+    {
+    }
+
+    void provide(RunPorts& ports) override
+    {
+        ports.ports.hidSystem = remote_.hidSystem.get();
+        ports.ports.bluetooth = remote_.bluetooth.get();
+        ports.ports.powerSources = remote_.powerSources.get();
+        ports.ports.powerStatusTool = remote_.powerStatusTool.get();
+    }
+    ServiceNote note() const override { return {texts::remoteEvent, std::string(texts::remoteBluez)}; }
+
+    void started(AppDelegate& delegate, double) override
+    {
+        AppDelegate* owner = &delegate;
+        remote_.hidSystem->grabRule().onNote = [owner](const std::string& text, bool warning) {
+            logRow(*owner, texts::grabEvent, text, warning);
+        };
+        remote_.powerSources->onSourcesChanged = [owner] { owner->iohidMonitor().refreshBattery(); };
+        // While the mapping is paused the remote's keys belong to the desktop again.
+        if (RemoteBarViewModel* viewModel = delegate.vm()) {
+            const auto follow = [this](const AppConfig& config) { remote_.hidSystem->setGrabEnabled(config.enabled); };
+            follow(viewModel->config.get());
+            enabledSubscription_ = viewModel->config.observe(follow);
+        }
+    }
+
+    void stopping() override
+    {
+        enabledSubscription_ = {};
+        remote_.hidSystem->grabRule().onNote = nullptr;
+        remote_.powerSources->onSourcesChanged = nullptr;
+    }
+
+private:
+    LinuxRemotePorts remote_;
+    Subscription enabledSubscription_;
+};
+
+std::unique_ptr<RunService> makeBluezRemote(RunContext& context, const std::string&)
+{
+    return std::make_unique<BluezRemote>(context);
+}
+
 // --- --events --------------------------------------------------------------------------------------
 
 // The desktop's poster of one kind (or the simulated one for `sim`), with its permission offers.
@@ -190,14 +244,60 @@ std::unique_ptr<RunService> makeSimulatedAudio(RunContext& context, const std::s
     return std::make_unique<SimulatedAudio>(context);
 }
 
+// The desktop's sound server (PulseAudio, or PipeWire's Pulse server): its devices, the virtual
+// microphone made for the run and removed at its end, and its installation as a drop-in. `auto`
+// falls back to the simulated audio when no server answers, and says so in the signal log.
+class DesktopAudio final : public RunService {
+public:
+    DesktopAudio(RunContext& context, AudioOption option)
+        : context_(context)
+        , made_(makeAudioBackend(option, context.queue, pulseAudioSettingsFromEnvironment()))
+    {
+        if (!made_.audio) context_.machine.audio.addStandardDevices();
+    }
+
+    void provide(RunPorts& ports) override
+    {
+        if (made_.audio) {
+            ports.ports.audioHardware = &made_.audio->hardware();
+            ports.virtualMicInstallation = &made_.audio->installation();
+        } else {
+            ports.transcribedAudio = &context_.machine.audio;
+        }
+    }
+    ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }
+    void started(AppDelegate& delegate, double) override
+    {
+        if (!made_.audio) return;
+        AppDelegate* owner = &delegate;
+        made_.audio->onRow = [owner](const AudioBackendRow& row) {
+            owner->appendLog(SignalChannel::system, row.code, "", row.event, row.summary, row.warning);
+        };
+    }
+    // The virtual microphone itself goes with this service, after the application let go of it.
+    void stopping() override
+    {
+        if (made_.audio) made_.audio->onRow = nullptr;
+    }
+
+private:
+    RunContext& context_;
+    MadeAudioBackend made_;
+};
+
+template <AudioOption option> std::unique_ptr<RunService> makeDesktopAudio(RunContext& context, const std::string&)
+{
+    return std::make_unique<DesktopAudio>(context, option);
+}
+
 // --- The switches' tables ----------------------------------------------------------------------
 
 // clang-format off
-constexpr std::array<ServiceChoice, 3> remoteTable{{
+constexpr std::array<ServiceChoice, 4> remoteTable{{
+    {"bluez", false, makeBluezRemote},
     {"none", false, makeNoRemote},
     {"demo", false, makeDemoRemote},
     {"scenario", true, makeScenarioRemote, checkScenarioRemote},
-    // The real remote (hidraw and the voice service through BlueZ) is one more row: "bluez".
 }};
 
 constexpr std::array<ServiceChoice, 4> eventsTable{{
@@ -207,9 +307,10 @@ constexpr std::array<ServiceChoice, 4> eventsTable{{
     {"sim", false, makeDesktopEvents<EventsOption::sim>},
 }};
 
-constexpr std::array<ServiceChoice, 1> audioTable{{
+constexpr std::array<ServiceChoice, 3> audioTable{{
+    {"auto", false, makeDesktopAudio<AudioOption::automatic>},
+    {"pulse", false, makeDesktopAudio<AudioOption::pulse>},
     {"sim", false, makeSimulatedAudio},
-    // The sound server of the desktop is one more row: "pulse" (and "auto", which picks it).
 }};
 // clang-format on
 

@@ -14,6 +14,7 @@ class LinuxDesktop;
 class MainQueue;
 class Permissions;
 class SimAudioSystem;
+class VirtualMicInstallation;
 } // namespace tovaro
 
 namespace tovaro::sim {
@@ -43,6 +44,8 @@ struct RunPorts {
     Permissions* eventPermissions = nullptr;
     // The simulated audio system whose default input and bridge the transcript shows, if any.
     SimAudioSystem* transcribedAudio = nullptr;
+    // Where the virtual microphone is installed for the sound server; none with simulated audio.
+    VirtualMicInstallation* virtualMicInstallation = nullptr;
 };
 
 // A line for the signal log: which backend serves the service, or what is wrong with it.

@@ -96,6 +96,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     environment.desktopFlavour = DesktopFlavour::linuxDesktop;
     environment.filePanels = &filePanels_;
     environment.bluetoothProfilePaths.clear();
+    if (ports_.virtualMicInstallation) environment.virtualMicInstallation = ports_.virtualMicInstallation;
     environment.bundlePath = desktop_.executable();
     // A restart keeps the services, and the configuration when one was named; not the transcript,
     // which the new instance would write over.

@@ -12,6 +12,8 @@ inline constexpr std::string_view remoteEvent = "遥控器来源";
 inline constexpr std::string_view remoteNone = "无遥控器";
 inline constexpr std::string_view remoteDemo = "演示场景 · 实时回放";
 inline constexpr std::string_view remoteScenarioPrefix = "场景文件 · 实时回放：";
+inline constexpr std::string_view remoteBluez = "蓝牙遥控器 · hidraw 按键，BlueZ 语音与电量";
+inline constexpr std::string_view grabEvent = "按键独占";
 inline constexpr std::string_view userEventsLeftPrefix = "（界面与配置事件留给使用者，略过 ";
 inline constexpr std::string_view userEventsLeftSuffix = " 条）";
 

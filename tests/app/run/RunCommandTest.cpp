@@ -8,11 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
 #include <csignal>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/linux/support/PostLineReplay.h"
+#include "platform/linux/support/PrivatePulseServer.h"
+#include "platform/linux/support/PulseRecorder.h"
+#include "platform/linux/support/SpokenNotifications.h"
 #include "platform/linux/support/XRecorder.h"
+#include "support/SpeechFixture.h"
 
 using namespace tovaro;
 using namespace tovaro::test;
@@ -29,6 +38,106 @@ std::vector<nlohmann::json> postLines(const std::vector<nlohmann::json>& transcr
     for (const auto& line : transcript)
         if (line.contains("post")) posts.push_back(line.at("post"));
     return posts;
+}
+
+constexpr const char* virtualMicrophone = "com.vendrel.audio.virtual-mic.device";
+
+// A recording application on a source for as long as it lives, on a thread of its own so the
+// server never has to drop what it recorded while the test waits on the program.
+class BackgroundRecorder {
+public:
+    BackgroundRecorder(const std::string& server, const std::string& source, uint32_t rate)
+        : recorder_(server, source, rate)
+    {
+        if (!recorder_.isOpen()) return;
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                std::vector<float> part = recorder_.read(recorder_.rate() / 10);
+                if (part.empty()) return;
+                const std::lock_guard lock(mutex_);
+                samples_.insert(samples_.end(), part.begin(), part.end());
+            }
+        });
+    }
+    ~BackgroundRecorder() { stop(); }
+
+    bool isOpen() const { return recorder_.isOpen(); }
+    const std::string& error() const { return recorder_.error(); }
+
+    // Ends the recording (after at most one more tenth of a second) and returns it.
+    std::vector<float> stop()
+    {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+        const std::lock_guard lock(mutex_);
+        return samples_;
+    }
+
+private:
+    PulseRecorder recorder_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<float> samples_;
+    std::thread thread_;
+};
+
+// The sound server's default input each time it changes, in order, as `pactl subscribe` reports
+// changes of the server.
+class DefaultInputWatch {
+public:
+    DefaultInputWatch(const PrivatePulseServer& server, std::function<std::string()> query)
+        : query_(std::move(query))
+    {
+        ChildProcess::Options options;
+        options.standardOutput = ChildProcess::Output::pipe;
+        subscription_ = ChildProcess::spawn("/usr/bin/env",
+            {"-i", "PULSE_SERVER=" + server.address(), "HOME=/nonexistent", "PATH=/usr/bin:/bin", "pactl", "subscribe"},
+            options);
+        if (!subscription_) return;
+        seen_.push_back(query_());
+        thread_ = std::thread([this] {
+            std::string pending;
+            char buffer[1024];
+            for (;;) {
+                const ssize_t n = ::read(subscription_->standardOutput().get(), buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return;
+                pending.append(buffer, size_t(n));
+                if (pending.find("on server") == std::string::npos) continue;
+                pending.clear();
+                const std::string now = query_();
+                const std::lock_guard lock(mutex_);
+                if (seen_.back() != now) seen_.push_back(now);
+            }
+        });
+    }
+    ~DefaultInputWatch() { stop(); }
+
+    bool isWatching() const { return subscription_.has_value(); }
+    void stop()
+    {
+        if (subscription_) subscription_->terminate(2.0);
+        if (thread_.joinable()) thread_.join();
+    }
+    Strings seen()
+    {
+        const std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::function<std::string()> query_;
+    std::optional<ChildProcess> subscription_;
+    std::mutex mutex_;
+    Strings seen_;
+    std::thread thread_;
+};
+
+size_t firstLoudSample(const std::vector<float>& samples, float level)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > level) return i;
+    return samples.size();
 }
 
 } // namespace
@@ -63,35 +172,91 @@ TEST(RunCommand, TheDemoRunsToItsEndAndEveryButtonOfTheRemoteHasARow)
     EXPECT_EQ(config.find("rightOption"), std::string::npos);
 }
 
-TEST(RunCommand, TheDemosKeyPressesReachTheXServerInTheOrderOfTheTranscriptsPostLines)
+// The demo end to end, as a person's desktop would see it: the key presses of the transcript reach
+// the X server in its order, the remote's speech comes out of the virtual microphone on the sound
+// server, the default input moves to the virtual microphone for the utterance and back, and at
+// the end nothing is held and the run's virtual microphone is gone.
+TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptSays)
 {
     RunPlace place;
     ASSERT_TRUE(place.isReady()) << place.x.error();
+    PrivatePulseServer sound;
+    ASSERT_TRUE(sound.isRunning()) << sound.error();
+    const auto defaultInput = [&] {
+        std::string name = sound.pactl({"get-default-source"}).value_or("?");
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+        return name;
+    };
+    const std::string deskMicrophone = defaultInput();
+    ASSERT_EQ(deskMicrophone, "desk_mic");
+    DefaultInputWatch inputs(sound, defaultInput);
+    ASSERT_TRUE(inputs.isWatching());
+
     XRecorder recorder(place.x.display());
     ASSERT_TRUE(recorder.isOpen());
     recorder.lookUpWithModifiers = false;
     recorder.warpPointer(simulatedCursorX, simulatedCursorY);
     const auto transcriptFile = place.dir / "t.jsonl";
     RunProcess run(place,
-        {"run", "--remote", "demo", "--events", "x11", "--audio", "sim", "--transcript", transcriptFile.string(),
-            "--config", (place.dir / "config/mappings.json").string()});
+        {"run", "--remote", "demo", "--events", "x11", "--audio", "pulse", "--transcript", transcriptFile.string(),
+            "--config", (place.dir / "config/mappings.json").string()},
+        {"PULSE_SERVER=" + sound.address()});
     ASSERT_TRUE(run.isStarted());
     // What arrives is read as it comes, so the server never holds much for the recorder.
     Strings seen;
     auto take = [&] {
         for (std::string& line : recorder.take()) seen.push_back(std::move(line));
     };
-    const auto exit = run.waitForEnd(demoTimeout, ConnectionNumber(recorder.display()), take);
+    const int xFd = ConnectionNumber(recorder.display());
+
+    // The virtual microphone is made as the application starts; from then on it is recorded.
+    const auto sources = [&] { return sound.pactl({"list", "short", "sources"}).value_or(""); };
+    Ticker ticker;
+    ASSERT_TRUE(run.waitUntil([&] { return sources().find(virtualMicrophone) != std::string::npos; }, 30,
+        ticker.fd(), [&] { ticker.take(); }))
+        << run.standardError();
+    BackgroundRecorder microphone(sound.address(), virtualMicrophone, 16000);
+    ASSERT_TRUE(microphone.isOpen()) << microphone.error();
+
+    const auto exit = run.waitForEnd(demoTimeout, xFd, take);
     ASSERT_TRUE(exit) << "still running after " << demoTimeout << " s\n" << run.standardError();
     EXPECT_TRUE(exit->exited && exit->status == 0) << run.standardError();
     take();
+    const std::vector<float> heard = microphone.stop();
+    inputs.stop();
 
-    const auto posts = postLines(readTranscript(transcriptFile));
+    // Every key press of the transcript, in its order.
+    const auto transcript = readTranscript(transcriptFile);
+    const auto posts = postLines(transcript);
     ASSERT_GE(posts.size(), 60u);
     Replay expected;
     for (const auto& post : posts) expected.apply(post);
     const std::string start = "motion " + std::to_string(simulatedCursorX) + "," + std::to_string(simulatedCursorY);
     EXPECT_EQ(normalised(seen, start), expected.expected());
+    std::set<std::string> rowCodes;
+    for (const auto& line : transcript)
+        if (line.contains("row")) rowCodes.insert(line.at("row").at("code").get<std::string>());
+    for (const ButtonBinding& button : RemoteButtonCatalog::defaultBindings())
+        EXPECT_TRUE(rowCodes.count(button.code)) << button.code;
+
+    // The demo's utterance (the speech sample from 0.2 s on, 1.5 s of it) in what the virtual
+    // microphone carried: found by its loudness, then compared piece by piece.
+    const std::vector<int16_t> all = speech16k();
+    const std::vector<int16_t> utterance(all.begin() + 3200, all.begin() + 3200 + 24000);
+    const size_t onset = firstLoudSample(heard, 0.01);
+    ASSERT_LT(onset, heard.size()) << "nothing but silence came out of the virtual microphone";
+    const size_t from = onset > 8000 ? onset - 8000 : 0;
+    const std::vector<float> around(heard.begin() + long(from), heard.begin() + long(std::min(heard.size(), from + 48000)));
+    const double whole = bestCorrelation(utterance, around, 16000);
+    const double pieces = piecewiseCorrelation(utterance, around, 16000, 16000 / 10);
+    EXPECT_GT(std::max(whole, pieces), 0.9) << "whole " << whole << ", pieces " << pieces;
+
+    // The default input went to the virtual microphone and came back; the run's microphone went.
+    const Strings changes = inputs.seen();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), virtualMicrophone), changes.end()) << testing::PrintToString(changes);
+    EXPECT_EQ(defaultInput(), deskMicrophone);
+    EXPECT_EQ(sources().find(virtualMicrophone), std::string::npos) << sources();
+    // Nothing held at the end.
     EXPECT_TRUE(recorder.keysDown().empty());
     EXPECT_FALSE(recorder.anyButtonDown());
 }

@@ -17,9 +17,9 @@ using Strings = std::vector<std::string>;
 TEST(RunOptions, ServiceSwitchesAreReadAndTheApplicationsOwnPassOnInTheirOrder)
 {
     const RunOptions defaults = RunOptions::parse({});
-    EXPECT_EQ(defaults.remote, "none");
+    EXPECT_EQ(defaults.remote, "bluez");
     EXPECT_EQ(defaults.events, "auto");
-    EXPECT_EQ(defaults.audio, "sim");
+    EXPECT_EQ(defaults.audio, "auto");
     EXPECT_FALSE(defaults.transcript);
     EXPECT_FALSE(defaults.configFile);
 
@@ -72,14 +72,17 @@ TEST(RunServices, EachSwitchValueNamesOneRowOfItsTable)
         {remoteChoices(), "scenario", "", ""},
         {remoteChoices(), "scenario:", "", ""},
         {remoteChoices(), "demo:x", "", ""},
-        {remoteChoices(), "bluez", "", ""},
+        {remoteChoices(), "bluez", "bluez", ""},
+        {remoteChoices(), "bluez:hci1", "", ""},
         {eventsChoices(), "auto", "auto", ""},
         {eventsChoices(), "uinput", "uinput", ""},
         {eventsChoices(), "x11", "x11", ""},
         {eventsChoices(), "sim", "sim", ""},
         {eventsChoices(), "wayland", "", ""},
         {audioChoices(), "sim", "sim", ""},
-        {audioChoices(), "pulse", "", ""},
+        {audioChoices(), "pulse", "pulse", ""},
+        {audioChoices(), "auto", "auto", ""},
+        {audioChoices(), "jack", "", ""},
     };
     for (const auto& c : cases) {
         try {
@@ -101,9 +104,9 @@ TEST(RunCommand, WrongSwitchesEndTheRunBeforeAnythingStarts)
         Strings arguments;
         std::string message;
     } cases[] = {
-        {{"run", "--remote", "bluez"}, "--remote is none|demo|scenario:FILE, not 'bluez'"},
+        {{"run", "--remote", "hci0"}, "--remote is bluez|none|demo|scenario:FILE, not 'hci0'"},
         {{"--events", "wayland"}, "--events is auto|uinput|x11|sim, not 'wayland'"},
-        {{"--audio", "pulse"}, "--audio is sim, not 'pulse'"},
+        {{"--audio", "jack"}, "--audio is auto|pulse|sim, not 'jack'"},
         {{"--remote", "scenario:" + (dir / "missing.jsonl").string()}, "cannot read"},
         {{"--remote", "scenario:" + broken.string()}, broken.string() + ": line 2"},
         {{"run", "--frobnicate"}, "unknown option '--frobnicate'"},

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,13 +54,40 @@ struct RunPlace {
     }
 };
 
+// A descriptor that becomes readable every `interval` seconds: given to RunProcess::waitUntil, it
+// has the condition looked at again although the program says nothing (state kept elsewhere: a
+// file, a sound server). Ticks that were not read are merged.
+class Ticker {
+public:
+    explicit Ticker(double interval = 0.1)
+        : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK))
+    {
+        const long nanoseconds = static_cast<long>(interval * 1e9);
+        const itimerspec every{{nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000},
+            {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000}};
+        ::timerfd_settime(fd_.get(), 0, &every, nullptr);
+    }
+    int fd() const { return fd_.get(); }
+    void take()
+    {
+        uint64_t expirations = 0;
+        [[maybe_unused]] const auto got = ::read(fd_.get(), &expirations, sizeof expirations);
+    }
+
+private:
+    FileDescriptor fd_;
+};
+
 // One run of `tovaro` with `arguments` in `place`; its standard error is kept.
 class RunProcess {
 public:
-    RunProcess(const RunPlace& place, const std::vector<std::string>& arguments)
+    // `extraEnvironment` adds variables ("NAME=value") to the place's, e.g. a sound server's.
+    RunProcess(const RunPlace& place, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& extraEnvironment = {})
     {
         std::vector<std::string> all{"-i"};
         for (const std::string& variable : place.environment()) all.push_back(variable);
+        for (const std::string& variable : extraEnvironment) all.push_back(variable);
         all.push_back(tovaroProgram());
         all.insert(all.end(), arguments.begin(), arguments.end());
         ChildProcess::Options options;
