@@ -128,6 +128,14 @@ public:
     explicit BluezRemote(RunContext& context)
         : remote_(makeLinuxRemote(context.queue))
     {
+        // What the application writes to the remote's voice service shows in the transcript.
+        if (sim::ApplicationTranscriber* transcriber = context.transcriber) {
+            MainQueue* queue = &context.queue;
+            remote_.bluetooth->onWrite = [transcriber, queue](const std::string& serviceUUID,
+                                             const std::string& characteristicUUID, const BleBytes& value) {
+                transcriber->voiceServiceWrite({queue->now(), serviceUUID, characteristicUUID, value});
+            };
+        }
     }
 
     void provide(RunPorts& ports) override

@@ -49,7 +49,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     if (options.transcript) {
         transcriptFile_.open(*options.transcript, std::ios::out | std::ios::trunc);
         if (!transcriptFile_) throw std::invalid_argument("cannot write " + options.transcript->string());
-        transcript_ = std::make_unique<sim::Transcript>(transcriptFile_);
+        transcript_ = std::make_unique<sim::Transcript>(transcriptFile_, true);
         transcriber_ = std::make_unique<sim::ApplicationTranscriber>(*transcript_, queue_, origin_);
         context_.transcriber = transcriber_.get();
     }

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "atvv/ATVVServiceUUIDs.h"
 #include "core/MainQueue.h"
+#include "core/Text.h"
 #include "platform/sim/SimAudioSystem.h"
 #include "ui/RemoteBarViewModel.h"
 
@@ -71,7 +72,9 @@ void ApplicationTranscriber::post(double time, const SimEventPoster::Event& even
 
 void ApplicationTranscriber::voiceServiceWrite(const SimBlePeripheral::Write& write)
 {
-    if (write.characteristicUUID == atvv::txCharUUID) transcript_.atvvWrite(relative(write.time), write.value);
+    // UUIDs compare without case: BlueZ writes them in lower case.
+    if (text::caseInsensitiveEquals(write.characteristicUUID, atvv::txCharUUID))
+        transcript_.atvvWrite(relative(write.time), write.value);
 }
 
 void ApplicationTranscriber::transcribeNewRows()

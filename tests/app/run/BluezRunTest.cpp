@@ -67,10 +67,12 @@ TEST(BluezRun, APushToTalkUtteranceLeavesTheLinesTheSimulatorGives)
         = runTovaro({"voice-lines", speech.string(), "1", "--from", "0.2", "--seconds", "1.5", "--stream", "5"});
     ASSERT_EQ(voice.status, 0) << voice.err;
 
-    // The simulator's side: the remote is there from the start, as the stand-in's is.
+    // The simulator's side: the remote is there from the start, as the stand-in's is, and the
+    // run ends once the desktop's microphone is back.
     const auto scenario = place.dir / "utterance.jsonl";
     ASSERT_TRUE(files::writeAtomically(scenario,
-        "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n" + voice.out));
+        "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n" + voice.out
+            + "{\"t\":6,\"end\":true}\n"));
     const auto simulated = runTovaro({"simulate", scenario.string()});
     ASSERT_EQ(simulated.status, 0) << simulated.err;
 
@@ -89,11 +91,11 @@ TEST(BluezRun, APushToTalkUtteranceLeavesTheLinesTheSimulatorGives)
     Ticker ticker;
     ASSERT_TRUE(run.waitUntil(capabilities, 20, ticker.fd(), [&] { ticker.take(); })) << run.standardError();
     ASSERT_EQ(standin.play(voice.out, 1), "played 602");
-    // The bridge stops a little after the utterance ends.
-    const auto bridgeStopped = [&] {
-        return files::read(transcriptFile).value_or("").find("\"bridge\":\"stop\"") != std::string::npos;
+    // The bridge stops a little after the utterance ends, and the desktop's microphone comes back.
+    const auto inputRestored = [&] {
+        return files::read(transcriptFile).value_or("").find("\"MIC←\"") != std::string::npos;
     };
-    EXPECT_TRUE(run.waitUntil(bridgeStopped, 20, ticker.fd(), [&] { ticker.take(); })) << run.standardError();
+    EXPECT_TRUE(run.waitUntil(inputRestored, 20, ticker.fd(), [&] { ticker.take(); })) << run.standardError();
     run.child().signal(SIGTERM);
     const auto exit = run.waitForEnd(30);
     ASSERT_TRUE(exit) << run.standardError();
