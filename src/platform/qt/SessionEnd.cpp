@@ -1,0 +1,28 @@
+#include "platform/qt/SessionEnd.h"
+
+#include <QGuiApplication>
+
+namespace tovaro {
+
+SessionEnd::SessionEnd(QGuiApplication& application)
+{
+#if QT_CONFIG(sessionmanager)
+    commitData_ = QObject::connect(&application, &QGuiApplication::commitDataRequest, [this] { end(); });
+#endif
+    aboutToQuit_ = QObject::connect(&application, &QCoreApplication::aboutToQuit, [this] { end(); });
+}
+
+SessionEnd::~SessionEnd()
+{
+    QObject::disconnect(commitData_);
+    QObject::disconnect(aboutToQuit_);
+}
+
+void SessionEnd::end()
+{
+    if (ended_) return;
+    ended_ = true;
+    if (onEnd) onEnd();
+}
+
+} // namespace tovaro
