@@ -20,7 +20,8 @@ packages=(
   xvfb                                # private X servers of the X11 poster's tests and benchmark
   dbus python3-dbus python3-gi        # private buses and service stand-ins of the workspace and permission tests
   xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
-  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
+  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images); Qt Network
+                                      # (also in qt6-base-dev): the local socket that keeps one tovaro run
   fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
   qt6-qpa-plugins                     # Qt's X11 (xcb) platform: tovaro run's tray item and windows on a desktop
   xauth                               # xvfb-run, which starts tovaro run on a display of its own

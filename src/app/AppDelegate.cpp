@@ -68,15 +68,24 @@ void AppDelegate::applicationDidFinishLaunching()
     windowHost_.setupStatusItem();
     startMonitors();
     applyAppearance(vm_->appearanceMode.get());
-    applyLaunchSwitches();
+    launchOptions_ = LaunchOptions::parse(env_.arguments);
+    applyLaunchOptions(launchOptions_);
     permissionCenter_->startPolling();
 }
 
-void AppDelegate::applyLaunchSwitches()
+void AppDelegate::handleReopen(const std::vector<std::string>& arguments)
 {
-    launchOptions_ = LaunchOptions::parse(env_.arguments);
-    const LaunchOptions& options = launchOptions_;
+    if (!vm_ || terminated_) return;
+    const LaunchOptions options = LaunchOptions::parse(arguments);
+    if (options == LaunchOptions{}) {
+        showPopoverIfNeeded(true);
+        return;
+    }
+    applyLaunchOptions(options);
+}
 
+void AppDelegate::applyLaunchOptions(const LaunchOptions& options)
+{
     if (options.appearance) {
         // A start-up choice for this run only; the user's stored choice stays as it is.
         vm_->appearanceMode.set(*options.appearance);

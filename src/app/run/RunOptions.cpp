@@ -52,7 +52,10 @@ RunOptions RunOptions::parse(const std::vector<std::string>& arguments)
         if (contains(valueSwitches, argument)) {
             options.launchSwitches.push_back(argument);
             options.launchSwitches.push_back(value);
-        } else if (argument == "--remote") {
+            continue;
+        }
+        options.serviceSwitches.push_back(argument);
+        if (argument == "--remote") {
             options.remote = value;
         } else if (argument == "--events") {
             options.events = value;

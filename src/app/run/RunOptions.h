@@ -24,6 +24,8 @@ struct RunOptions {
     std::optional<std::filesystem::path> configFile;
     // The launch switches ("--open-popover", "--appearance dark", ...), in their order.
     std::vector<std::string> launchSwitches;
+    // The service switches given ("--remote", "--config", ...), by name, in their order.
+    std::vector<std::string> serviceSwitches;
 
     // Throws std::invalid_argument with the message for the person for anything that is not a
     // known option, an option given twice or an option without its value. The values of the

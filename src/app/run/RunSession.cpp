@@ -116,7 +116,8 @@ RunSession::~RunSession()
 
 SettingsWindow::ContentFactory RunSession::settingsWindowContent()
 {
-    SettingsWindowServices services{&keyEvents_, &queue_, &filePanels_, workspace_, nullptr, DesktopFlavour::linuxDesktop};
+    SettingsWindowServices services{
+        &keyEvents_, &queue_, &filePanels_, workspace_, nullptr, DesktopFlavour::linuxDesktop};
     return [services](RemoteBarViewModel& viewModel, QWidget* parent) {
         auto* view = new SettingsWindowView(viewModel, services, parent);
         return SettingsWindow::Content{
@@ -161,6 +162,24 @@ void RunSession::terminate(const std::function<void()>& drainPending)
         transcriber_->detach();
         transcriptFile_.flush();
     }
+}
+
+void RunSession::reopen(const std::vector<std::string>& arguments)
+{
+    if (!launched_ || quitRequested_) return;
+    RunOptions options;
+    try {
+        options = RunOptions::parse(arguments);
+    } catch (const std::invalid_argument&) {
+        return;
+    }
+    if (!options.serviceSwitches.empty()) {
+        std::string names;
+        for (const std::string& name : options.serviceSwitches) names += (names.empty() ? "" : " ") + name;
+        delegate_->appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::reopenEvent),
+            std::string(texts::reopenServicesIgnoredPrefix) + names, true);
+    }
+    delegate_->handleReopen(options.launchSwitches);
 }
 
 void RunSession::wireWindowHost()

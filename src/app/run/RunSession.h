@@ -51,6 +51,10 @@ public:
     // The application's shutdown, then `drainPending` (the host runs what the shutdown queued),
     // then the services let go. Once.
     void terminate(const std::function<void()>& drainPending = {});
+    // The command line of a later start, which handed it over and ended: its launch switches
+    // apply as the delegate's reopen. Its services cannot replace the running ones; when it named
+    // any, one signal-log row says they were ignored. A command line that does not parse is dropped.
+    void reopen(const std::vector<std::string>& arguments);
 
     std::function<void()> onQuit;
 

@@ -3,7 +3,8 @@
 #include <string_view>
 
 // The signal-log texts of the application as a person starts it: which backend serves each
-// service, and what the desktop says about the menu-bar item and the udev rule.
+// service, what the desktop says about the menu-bar item and the udev rule, and what a second
+// start handed over.
 namespace tovaro::runTexts {
 
 inline constexpr std::string_view noCode = "—";
@@ -25,6 +26,9 @@ inline constexpr std::string_view audioSimulated = "模拟声卡与虚拟麦";
 inline constexpr std::string_view trayEvent = "菜单栏图标";
 inline constexpr std::string_view trayMissing = "桌面没有托盘，图标暂不可见；运行 tovaro --open-settings 打开设置";
 inline constexpr std::string_view trayShown = "托盘图标已显示";
+
+inline constexpr std::string_view reopenEvent = "再次启动";
+inline constexpr std::string_view reopenServicesIgnoredPrefix = "程序已在运行，服务开关不生效，已忽略：";
 
 inline constexpr std::string_view ruleEvent = "udev 规则";
 inline constexpr std::string_view ruleInstalled = "已安装";

@@ -55,7 +55,7 @@ TerminationSignals::TerminationSignals()
     action.sa_handler = writeSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction old { };
         if (::sigaction(signal, &action, &old) == 0) previous_.emplace_back(signal, old);
     }

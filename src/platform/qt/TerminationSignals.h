@@ -11,10 +11,11 @@ class QSocketNotifier;
 
 namespace tovaro {
 
-// Turns SIGTERM and SIGINT into a call on the Qt event loop, so that a signalled application
-// quits the way a person's "quit" does. The handler only writes the signal's number into a pipe
-// (nothing else is safe there); a socket notifier on the pipe's other end reads it on the loop's
-// thread and calls onSignal. The previous handlers come back when the object goes.
+// Turns SIGTERM, SIGINT and SIGHUP (the terminal or the session went away) into a call on the Qt
+// event loop, so that a signalled application quits the way a person's "quit" does. The handler
+// only writes the signal's number into a pipe (nothing else is safe there); a socket notifier on
+// the pipe's other end reads it on the loop's thread and calls onSignal. The previous handlers
+// come back when the object goes.
 //
 // One at a time in a process. Construct, use and destroy on the loop's thread.
 class TerminationSignals {

@@ -1,11 +1,16 @@
 // Whole runs of the application as a person starts it, as a separate program on an X server and
 // buses of the test's own: the demo plays in real time to its end, the key presses of its
-// transcript reach the X server in the same order, and however the run ends nothing stays down.
+// transcript reach the X server in the same order, however the run ends nothing stays down, and
+// a later start hands its switches to the running one.
+#include "app/run/RunTexts.h"
+#include "core/FileDescriptor.h"
 #include "model/AppConfig.h"
 #include "model/RemoteButtonCatalog.h"
 #include "support/RunProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +36,49 @@ namespace {
 // The demo lasts 96 s; the program gets some room beyond that to start and to end.
 constexpr double demoSeconds = 96;
 constexpr double demoTimeout = demoSeconds + 60;
+
+// The top-level windows the X server maps, by their names, as they come; the toolkit's helper
+// windows (one pixel wide) are left out.
+class MappedWindows {
+public:
+    explicit MappedWindows(const std::string& displayName)
+        : display_(XOpenDisplay(displayName.c_str()))
+    {
+        if (!display_) return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, 0);
+    }
+    ~MappedWindows()
+    {
+        if (display_) XCloseDisplay(display_);
+    }
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    int fd() const { return ConnectionNumber(display_); }
+
+    void take()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != MapNotify) continue;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display_, event.xmap.window, &attributes) || attributes.width <= 1) continue;
+            char* name = nullptr;
+            if (XFetchName(display_, event.xmap.window, &name) && name) {
+                names_.push_back(name);
+                XFree(name);
+            }
+        }
+    }
+    const Strings& names() const { return names_; }
+
+private:
+    Display* display_;
+    Strings names_;
+};
 
 std::vector<nlohmann::json> postLines(const std::vector<nlohmann::json>& transcript)
 {
@@ -271,7 +319,7 @@ TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
     struct Case {
         const char* name;
         int signal; // 0: the scenario's end
-    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"the scenario's end", 0}};
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"the scenario's end", 0}};
     for (const auto& c : cases) {
         RunPlace place;
         ASSERT_TRUE(place.isReady()) << place.x.error();
@@ -320,4 +368,60 @@ TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
             if (post.at("type") == "flagsChanged" && (post.at("flags").get<uint64_t>() & 0x20000) == 0) ++releases;
         EXPECT_EQ(releases, 1) << c.name;
     }
+}
+
+TEST(RunCommand, ALaterStartHandsItsSwitchesToTheRunningOneAndEnds)
+{
+    RunPlace place;
+    ASSERT_TRUE(place.isReady()) << place.x.error();
+    MappedWindows windows(place.x.display());
+    ASSERT_TRUE(windows.isOpen());
+    // The instance's folder, made beforehand (as private as the program makes it) so the test can
+    // see the socket appear in it.
+    const auto instanceFolder = place.dir / "runtime/tovaro";
+    std::filesystem::create_directories(instanceFolder);
+    ::chmod((place.dir / "runtime").c_str(), 0700);
+    ::chmod(instanceFolder.c_str(), 0700);
+    FileDescriptor changes(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(changes.valid());
+    ASSERT_GE(::inotify_add_watch(changes.get(), instanceFolder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    auto drainChanges = [&] {
+        char buffer[4096];
+        while (::read(changes.get(), buffer, sizeof buffer) > 0) { }
+    };
+
+    const auto transcriptFile = place.dir / "t.jsonl";
+    RunProcess first(place,
+        {"run", "--remote", "none", "--events", "sim", "--audio", "sim", "--transcript", transcriptFile.string(),
+            "--config", (place.dir / "config/mappings.json").string()});
+    ASSERT_TRUE(first.isStarted());
+    ASSERT_TRUE(first.waitUntil(
+        [&] { return std::filesystem::exists(instanceFolder / "instance"); }, 60, changes.get(), drainChanges))
+        << first.standardError();
+
+    // The later start names a service too, which cannot change a running application.
+    RunProcess later(place, {"--open-settings", "--remote", "demo"});
+    ASSERT_TRUE(later.isStarted());
+    const auto laterExit = later.waitForEnd(30);
+    ASSERT_TRUE(laterExit) << "the later start still runs";
+    EXPECT_TRUE(laterExit->exited && laterExit->status == 0) << later.standardError();
+
+    // The running one opened its settings window, and runs on.
+    const bool opened = first.waitUntil(
+        [&] { return std::find(windows.names().begin(), windows.names().end(), "Tovaro") != windows.names().end(); },
+        30, windows.fd(), [&] { windows.take(); });
+    ASSERT_TRUE(opened) << first.standardError();
+
+    first.child().signal(SIGTERM);
+    const auto exit = first.waitForEnd(60);
+    ASSERT_TRUE(exit) << first.standardError();
+    EXPECT_TRUE(exit->exited && exit->status == 0) << first.standardError();
+    EXPECT_FALSE(std::filesystem::exists(instanceFolder / "instance"));
+    int ignoredRows = 0;
+    for (const auto& line : readTranscript(transcriptFile)) {
+        if (!line.contains("row") || line.at("row").at("event") != runTexts::reopenEvent) continue;
+        ++ignoredRows;
+        EXPECT_EQ(line.at("row").at("summary"), std::string(runTexts::reopenServicesIgnoredPrefix) + "--remote");
+    }
+    EXPECT_EQ(ignoredRows, 1);
 }

@@ -2,8 +2,8 @@
 #include "app/run/RunServices.h"
 
 #include "app/cli/CliRunner.h"
-#include "support/ScopedEnvironment.h"
 #include "core/Files.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ TEST(RunOptions, ServiceSwitchesAreReadAndTheApplicationsOwnPassOnInTheirOrder)
     EXPECT_EQ(defaults.audio, "auto");
     EXPECT_FALSE(defaults.transcript);
     EXPECT_FALSE(defaults.configFile);
+    EXPECT_TRUE(defaults.serviceSwitches.empty());
 
     const RunOptions options = RunOptions::parse(
         {"--open-popover", "--remote", "scenario:/tmp/s.jsonl", "--appearance", "dark", "--events", "x11",
@@ -32,6 +33,10 @@ TEST(RunOptions, ServiceSwitchesAreReadAndTheApplicationsOwnPassOnInTheirOrder)
     EXPECT_EQ(options.configFile, std::filesystem::path("c.json"));
     EXPECT_EQ(options.launchSwitches,
         (Strings{"--open-popover", "--appearance", "dark", "--page", "mappings", "--no-activate"}));
+    // Which services were named, even with their usual values: a running application reports them.
+    EXPECT_EQ(options.serviceSwitches, (Strings{"--remote", "--events", "--transcript", "--audio", "--config"}));
+    // A value that looks like a switch is a value.
+    EXPECT_EQ(RunOptions::parse({"--appearance", "--remote"}).serviceSwitches, Strings{});
 }
 
 TEST(RunOptions, RejectsWhatItDoesNotKnowRepeatsAndMissingValues)

@@ -22,15 +22,16 @@ void earlierHandler(int)
 
 } // namespace
 
-TEST(TerminationSignals, TermAndIntReachTheEventLoopAndTheEarlierHandlersComeBack)
+TEST(TerminationSignals, TermIntAndHupReachTheEventLoopAndTheEarlierHandlersComeBack)
 {
     struct sigaction earlier { };
     earlier.sa_handler = earlierHandler;
     sigemptyset(&earlier.sa_mask);
     struct sigaction savedTerm {
-    }, savedInt{};
+    }, savedInt{}, savedHup{};
     ::sigaction(SIGTERM, &earlier, &savedTerm);
     ::sigaction(SIGINT, &earlier, &savedInt);
+    ::sigaction(SIGHUP, &earlier, &savedHup);
     {
         TerminationSignals signals;
         std::vector<int> seen;
@@ -40,17 +41,20 @@ TEST(TerminationSignals, TermAndIntReachTheEventLoopAndTheEarlierHandlersComeBac
         EXPECT_TRUE(seen.empty());
         ASSERT_TRUE(runEventsUntil([&] { return seen.size() == 1; }, 10));
         ::raise(SIGINT);
+        ::raise(SIGHUP);
         ::raise(SIGTERM);
-        ASSERT_TRUE(runEventsUntil([&] { return seen.size() == 3; }, 10));
-        EXPECT_EQ(seen, (std::vector<int>{SIGTERM, SIGINT, SIGTERM}));
+        ASSERT_TRUE(runEventsUntil([&] { return seen.size() == 4; }, 10));
+        EXPECT_EQ(seen, (std::vector<int>{SIGTERM, SIGINT, SIGHUP, SIGTERM}));
         EXPECT_EQ(earlierHandlerCalls, 0);
         EXPECT_THROW(TerminationSignals second, std::logic_error);
     }
     ::raise(SIGTERM);
-    EXPECT_EQ(earlierHandlerCalls, 1);
+    ::raise(SIGHUP);
+    EXPECT_EQ(earlierHandlerCalls, 2);
     {
         TerminationSignals again; // the place is free once the first is gone
     }
     ::sigaction(SIGTERM, &savedTerm, nullptr);
     ::sigaction(SIGINT, &savedInt, nullptr);
+    ::sigaction(SIGHUP, &savedHup, nullptr);
 }
