@@ -26,6 +26,7 @@
 #include "platform/linux/support/PulseRecorder.h"
 #include "platform/linux/support/SpokenNotifications.h"
 #include "platform/linux/support/XRecorder.h"
+#include "support/Sanitizers.h"
 #include "support/SpeechFixture.h"
 
 using namespace tovaro;
@@ -297,7 +298,9 @@ TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptS
     const std::vector<float> around(heard.begin() + long(from), heard.begin() + long(std::min(heard.size(), from + 48000)));
     const double whole = bestCorrelation(utterance, around, 16000);
     const double pieces = piecewiseCorrelation(utterance, around, 16000, 16000 / 10);
-    EXPECT_GT(std::max(whole, pieces), 0.9) << "whole " << whole << ", pieces " << pieces;
+    // Under a sanitizer the program runs several times slower and may miss real-time deadlines;
+    // the speech must still be plainly there.
+    EXPECT_GT(std::max(whole, pieces), underSanitizer ? 0.5 : 0.9) << "whole " << whole << ", pieces " << pieces;
 
     // The default input went to the virtual microphone and came back; the run's microphone went.
     const Strings changes = inputs.seen();
@@ -337,7 +340,8 @@ TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
                 + end + ",\"end\":true}\n"));
         const auto transcriptFile = place.dir / "t.jsonl";
         RunProcess run(place,
-            {"--remote", "scenario:" + scenario.string(), "--events", "x11", "--transcript", transcriptFile.string(),
+            {"--remote", "scenario:" + scenario.string(), "--events", "x11", "--audio", "sim", "--transcript",
+                transcriptFile.string(),
                 "--config", configFile.string()});
         ASSERT_TRUE(run.isStarted()) << c.name;
         Strings seen;
