@@ -20,8 +20,11 @@ packages=(
   xvfb                                # private X servers of the X11 poster's tests and benchmark
   dbus python3-dbus python3-gi        # private buses and service stand-ins of the workspace and permission tests
   xdg-utils x11-xserver-utils pkexec  # at run time: xdg-open (workspace), xset (display off), the udev rule
-  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images)
+  qt6-base-dev qt6-svg-dev libqt6svg6 # the tray item, popover and windows (Qt 6 Widgets, SVG images); Qt Network
+                                      # (also in qt6-base-dev): the local socket that keeps one tovaro run
   fonts-wqy-microhei                  # a CJK font: without one the Chinese texts render as empty boxes
+  qt6-qpa-plugins                     # Qt's X11 (xcb) platform: tovaro run's tray item and windows on a desktop
+  xauth                               # xvfb-run, which starts tovaro run on a display of its own
   fonts-symbola                       # the media keycaps (⏯ ⏭ ⏮) and ⎋, which no other installed font draws
   # The real remote on Linux (hidraw + BlueZ backends) and its tests:
   libsdbus-c++-dev                    # BlueZ's D-Bus API (sdbus-c++ over sd-bus)
@@ -30,6 +33,7 @@ packages=(
   umockdev                            # udev tests against a recorded remote
   libpulse-dev                        # the Linux sound backend (libpulse, for PulseAudio and PipeWire)
   pulseaudio pulseaudio-utils         # its tests: a private server, pactl and parecord
+  xinput desktop-file-utils           # the demo: what reaches its X server; checking the desktop entry
 )
 
 missing=()

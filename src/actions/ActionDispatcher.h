@@ -41,6 +41,8 @@ public:
     ActionDispatcher(const ActionDispatcher&) = delete;
     ActionDispatcher& operator=(const ActionDispatcher&) = delete;
 
+    DesktopFlavour flavour() const { return flavour_; }
+
     // Called by a toggleMouseMode action; the owner flips the mode. Set before the first action.
     std::function<void()> onToggleMouseMode;
 

@@ -19,7 +19,8 @@ namespace texts = appTexts::lifecycle;
 AppDelegate::AppDelegate(const AppEnvironment& environment)
     : env_(environment)
     , configStore_(environment.configFile)
-    , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue)
+    , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue,
+          environment.desktopFlavour)
     , iohidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
     , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
@@ -44,6 +45,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppConfig config = configStore_.load();
     vm_ = std::make_unique<RemoteBarViewModel>(std::move(config), env_.userDefaults, env_.loginItem, env_.wallClock);
     RemoteBarViewModel& vm = *vm_;
+    vm.desktopFlavour = env_.desktopFlavour;
     router_ = std::make_unique<ButtonRouter>(env_.mainQueue, vm, dispatcher_, keyHoldScheduler_);
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
         env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
@@ -66,15 +68,24 @@ void AppDelegate::applicationDidFinishLaunching()
     windowHost_.setupStatusItem();
     startMonitors();
     applyAppearance(vm_->appearanceMode.get());
-    applyLaunchSwitches();
+    launchOptions_ = LaunchOptions::parse(env_.arguments);
+    applyLaunchOptions(launchOptions_);
     permissionCenter_->startPolling();
 }
 
-void AppDelegate::applyLaunchSwitches()
+void AppDelegate::handleReopen(const std::vector<std::string>& arguments)
 {
-    launchOptions_ = LaunchOptions::parse(env_.arguments);
-    const LaunchOptions& options = launchOptions_;
+    if (!vm_ || terminated_) return;
+    const LaunchOptions options = LaunchOptions::parse(arguments);
+    if (options == LaunchOptions{}) {
+        showPopoverIfNeeded(true);
+        return;
+    }
+    applyLaunchOptions(options);
+}
 
+void AppDelegate::applyLaunchOptions(const LaunchOptions& options)
+{
     if (options.appearance) {
         // A start-up choice for this run only; the user's stored choice stays as it is.
         vm_->appearanceMode.set(*options.appearance);
@@ -226,7 +237,8 @@ void AppDelegate::terminate()
 
 void AppDelegate::relaunch()
 {
-    const RelaunchCommand command = RelaunchCommand::make(env_.bundlePath, windowHost_.isSettingsWindowVisible());
+    const RelaunchCommand command = RelaunchCommand::make(
+        env_.bundlePath, windowHost_.isSettingsWindowVisible(), env_.desktopFlavour, env_.relaunchArguments);
     // A shell that cannot start is ignored: the application quits either way.
     env_.processLauncher.run(command.path, command.arguments);
     terminate();
@@ -280,6 +292,14 @@ void AppDelegate::showPopoverIfNeeded(bool activateApp)
     iohidMonitor_.refreshBattery();
     windowHost_.showPopover(
         WindowRequest{WindowRequest::Kind::popover, std::nullopt, std::nullopt, activateApp, env_.mainQueue.now()});
+}
+
+void AppDelegate::togglePopover()
+{
+    if (windowHost_.isPopoverShown())
+        windowHost_.closePopover();
+    else
+        showPopoverIfNeeded(true);
 }
 
 void AppDelegate::applyAppearance(VeltaAppearanceMode mode)

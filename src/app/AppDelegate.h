@@ -70,6 +70,10 @@ public:
     void terminate();
     // Starts a new instance of the application 0.4 s from now, then terminates this one.
     void relaunch();
+    // Another start of the application while this one runs hands its launch switches over: they
+    // apply as at launch, with the same delays. Without any switch it is like a second click on
+    // the application's icon, which shows the popover. The launch's own options stay as they were.
+    void handleReopen(const std::vector<std::string>& arguments);
 
     // The host's way to end the process (it then calls applicationWillTerminate).
     std::function<void()> onTerminate;
@@ -80,6 +84,8 @@ public:
     void openSettingsWindow(
         std::optional<RemoteBarPage> page, std::optional<RemoteSettingsSection> section, bool activateApp);
     void showPopoverIfNeeded(bool activateApp);
+    // The menu-bar item's click: shows the popover (activating the application) or closes it.
+    void togglePopover();
     void applyAppearance(VeltaAppearanceMode mode);
     void updateStatusIcon();
     void schedulePopoverLayoutSync();
@@ -118,7 +124,7 @@ public:
     bool hasLogChannel() const { return env_.logToolPath.has_value(); }
 
 private:
-    void applyLaunchSwitches();
+    void applyLaunchOptions(const LaunchOptions& options);
 
     AppEnvironment env_;
     ConfigStore configStore_;

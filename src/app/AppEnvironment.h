@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DesktopFlavour.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +46,9 @@ struct AppEnvironment {
     LoginItem& loginItem;
     WallClock& wallClock;
     Permissions& permissions;
+    // Whose conventions the desktop actions and their labels follow: macOS for the simulated
+    // machine, the Linux desktop's for the application running on one.
+    DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
     // Runs the driver installation with administrator rights; absent where the platform has
     // no such service.
     PrivilegedShell* privilegedShell = nullptr;
@@ -63,6 +68,9 @@ struct AppEnvironment {
     std::filesystem::path bundlePath;
     // The command-line arguments after the program name.
     std::vector<std::string> arguments;
+    // What a restarted instance is started with on a Linux desktop besides the reopened window:
+    // the services this one was started with.
+    std::vector<std::string> relaunchArguments;
     // Where the virtual microphone is installed at user level (Linux: the sound server's drop-in);
     // installing the driver and its installed state use it. Absent on macOS: the driver bundle.
     VirtualMicInstallation* virtualMicInstallation = nullptr;

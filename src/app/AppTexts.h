@@ -101,6 +101,7 @@ inline constexpr std::string_view openedSummary = "请在 系统设置 → 通�
 namespace relaunch {
 inline constexpr std::string_view shell = "/bin/sh";
 inline constexpr std::string_view reopenSettingsArguments = " --args --open-settings";
+inline constexpr std::string_view linuxScript = "sleep 0.4; exec \"$@\"";
 } // namespace relaunch
 
 // --- Main menu --------------------------------------------------------------------------------

@@ -84,7 +84,7 @@ void ButtonRouter::handleButtonDown(const std::string& code, const std::string& 
 
     const AppConfig config = vm_.config.get();
     if (!config.enabled) {
-        log(channel, code, rawHex, texts::pressedWhilePaused, binding.press.summary(), false);
+        log(channel, code, rawHex, texts::pressedWhilePaused, binding.press.summary(dispatcher_.flavour()), false);
         return;
     }
 
@@ -99,7 +99,7 @@ void ButtonRouter::handleButtonDown(const std::string& code, const std::string& 
     if (binding.press.kind == ActionKind::modifierHold) {
         activeHoldAction_ = binding.press;
         dispatcher_.beginHold(binding.press);
-        log(channel, code, rawHex, texts::holdBegan, binding.press.summary(), false);
+        log(channel, code, rawHex, texts::holdBegan, binding.press.summary(dispatcher_.flavour()), false);
     } else if (binding.longPress && binding.longPress->kind != ActionKind::none) {
         double delay = std::max(static_cast<double>(config.longPressMs) / 1000.0, minimumLongPressDelay);
         scheduler_.scheduleLongPress(delay, life_.guard([this, code, rawHex, channel, binding] {
@@ -109,8 +109,8 @@ void ButtonRouter::handleButtonDown(const std::string& code, const std::string& 
                 std::string(texts::longPressFired), std::string(texts::longPressStatusPrefix), false});
         }));
         log(channel, code, rawHex, texts::pressWaiting,
-            std::string(texts::waitingShortPrefix) + binding.press.summary() + std::string(texts::waitingLongPrefix)
-                + binding.longPress->summary(),
+            std::string(texts::waitingShortPrefix) + binding.press.summary(dispatcher_.flavour())
+                + std::string(texts::waitingLongPrefix) + binding.longPress->summary(dispatcher_.flavour()),
             false);
     } else {
         triggerWithMicCoordination(TriggerRequest{
@@ -146,7 +146,7 @@ void ButtonRouter::handleButtonUp(const std::string& code, const std::string& ra
 
     if (holdAction) {
         dispatcher_.endHold(*holdAction);
-        log(channel, code, rawHex, texts::holdReleased, holdAction->summary(), false);
+        log(channel, code, rawHex, texts::holdReleased, holdAction->summary(dispatcher_.flavour()), false);
         return;
     }
 
@@ -190,7 +190,7 @@ void ButtonRouter::triggerWithMicCoordination(const TriggerRequest& request)
 void ButtonRouter::perform(const TriggerRequest& request)
 {
     const bool sent = dispatcher_.trigger(request.action);
-    const std::string summary = request.action.summary();
+    const std::string summary = request.action.summary(dispatcher_.flavour());
     if (!sent && request.action.kind != ActionKind::none) {
         if (refreshAccessibilityStatus) refreshAccessibilityStatus();
         setStatus(std::string(texts::notSentStatusPrefix) + summary + std::string(texts::notSentStatusSuffix));

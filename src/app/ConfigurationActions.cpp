@@ -99,7 +99,8 @@ void ConfigurationActions::testAction(const MappedAction& action)
     if (parts_.dispatcher.trigger(action)) return;
     parts_.vm.lastSignalText.set(std::string(texts::testBlockedStatus));
     log(texts::testCode, texts::testBlocked,
-        std::string(texts::testBlockedSummaryPrefix) + action.summary() + std::string(texts::testBlockedSummarySuffix),
+        std::string(texts::testBlockedSummaryPrefix) + action.summary(parts_.dispatcher.flavour())
+            + std::string(texts::testBlockedSummarySuffix),
         true);
 }
 

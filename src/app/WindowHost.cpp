@@ -2,6 +2,13 @@
 
 namespace tovaro {
 
+void WindowHost::setupStatusItem()
+{
+    if (statusItemCreated_) return;
+    statusItemCreated_ = true;
+    if (onSetupStatusItem) onSetupStatusItem();
+}
+
 void WindowHost::openSettingsWindow(const WindowRequest& request)
 {
     popoverShown_ = false;
@@ -16,6 +23,13 @@ void WindowHost::showPopover(const WindowRequest& request)
     popoverShown_ = true;
     requests_.push_back(request);
     if (onRequest) onRequest(request);
+}
+
+void WindowHost::closePopover()
+{
+    if (!popoverShown_) return;
+    popoverShown_ = false;
+    if (onClosePopover) onClosePopover();
 }
 
 void WindowHost::applyAppearance(VeltaAppearanceMode mode)

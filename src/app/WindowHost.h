@@ -38,9 +38,12 @@ public:
     std::function<void(VeltaAppearanceMode)> onApplyAppearance;
     std::function<void()> onUpdateStatusIcon;
     std::function<void()> onPopoverLayoutSync;
+    // Creates the menu-bar item (and whatever the windows need) once the view model exists.
+    std::function<void()> onSetupStatusItem;
+    std::function<void()> onClosePopover;
 
     void installMainMenu() { mainMenuInstalled_ = true; }
-    void setupStatusItem() { statusItemCreated_ = true; }
+    void setupStatusItem();
     bool isMainMenuInstalled() const { return mainMenuInstalled_; }
     bool isStatusItemCreated() const { return statusItemCreated_; }
 
@@ -48,6 +51,8 @@ public:
     void openSettingsWindow(const WindowRequest& request);
     // Nothing happens while the popover is shown.
     void showPopover(const WindowRequest& request);
+    // Nothing happens while the popover is hidden.
+    void closePopover();
     void applyAppearance(VeltaAppearanceMode mode);
     void updateStatusIcon();
     // Re-fits the popover to its content, only while it is shown.

@@ -4,6 +4,7 @@
 #include "model/AppConfig.h"
 #include "model/BatchProfile.h"
 #include "model/ButtonBinding.h"
+#include "model/DesktopFlavour.h"
 #include "model/MappedAction.h"
 #include "platform/WallClock.h"
 #include "ui/Published.h"
@@ -44,6 +45,9 @@ public:
     RemoteBarViewModel(AppConfig config, UserDefaults& defaults, LoginItem& loginItem, const WallClock& wallClock);
     RemoteBarViewModel(const RemoteBarViewModel&) = delete;
     RemoteBarViewModel& operator=(const RemoteBarViewModel&) = delete;
+
+    // Whose conventions the action texts follow (set once by the owner, before any view).
+    DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
 
     // --- Published state, in the order views list it -------------------------------------------
     Published<AppConfig> config;

@@ -86,6 +86,7 @@ std::string WavFile::float32Header(uint32_t sampleRate, uint16_t channels, size_
 
 void WavFile::appendFloat32(std::string& out, std::span<const float> samples)
 {
+    if (samples.empty()) return; // memcpy from an empty span's null pointer is undefined
     size_t at = out.size();
     out.resize(at + 4 * samples.size());
     if constexpr (std::endian::native == std::endian::little) {

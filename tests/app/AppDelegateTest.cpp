@@ -286,6 +286,64 @@ TEST_F(AppDelegateTest, PopoverLayoutFollowsOnlyWhileThePopoverIsShown)
     EXPECT_FALSE(app.windowHost().isPopoverShown());
 }
 
+TEST_F(AppDelegateTest, TheMenuBarItemsClickShowsThePopoverActivatedAndTheNextOneClosesIt)
+{
+    AppDelegate& app = h.make();
+    int itemsCreated = 0;
+    int closes = 0;
+    std::vector<WindowRequest> shown;
+    app.windowHost().onSetupStatusItem = [&] {
+        // The windows are made for the view model, which exists by now.
+        EXPECT_NE(app.vm(), nullptr);
+        ++itemsCreated;
+    };
+    app.windowHost().onRequest = [&](const WindowRequest& request) { shown.push_back(request); };
+    app.windowHost().onClosePopover = [&] { ++closes; };
+    app.applicationDidFinishLaunching();
+    h.queue.runPending();
+    app.windowHost().setupStatusItem(); // once only
+    EXPECT_EQ(itemsCreated, 1);
+
+    app.togglePopover();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, WindowRequest::Kind::popover);
+    EXPECT_TRUE(shown[0].activateApp);
+    EXPECT_TRUE(app.windowHost().isPopoverShown());
+    app.togglePopover();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(app.windowHost().isPopoverShown());
+    app.windowHost().closePopover(); // already hidden: nothing to do
+    EXPECT_EQ(closes, 1);
+    // The windows closed it themselves (a click outside): the next click shows it again.
+    app.togglePopover();
+    app.windowHost().popoverClosed();
+    app.togglePopover();
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(AppDelegateTest, OnALinuxDesktopTheDesktopActionsAndTheirTextsFollowThatDesktop)
+{
+    h.desktopFlavour = DesktopFlavour::linuxDesktop;
+    AppDelegate& app = h.launch();
+    EXPECT_EQ(app.vm()->desktopFlavour, DesktopFlavour::linuxDesktop);
+    h.attachRemote();
+    bind("0x0041", test::actions::systemAction("lockScreen"));
+    h.sendUsage(0x0041);
+    // The session lock of logind, not the macOS shortcut, and the row says so.
+    ASSERT_FALSE(h.launcher.launches().empty());
+    EXPECT_EQ(h.launcher.launches().back().path, "/usr/bin/loginctl");
+    EXPECT_EQ(h.launcher.launches().back().arguments, (std::vector<std::string>{"lock-session"}));
+    EXPECT_TRUE(h.poster.keyboardEvents().empty());
+    EXPECT_EQ(h.vm().logs->front().actionSummary, "锁定屏幕");
+
+    bind("0x0041", test::actions::systemAction("appSwitch"));
+    h.poster.setPostEventAccess(false);
+    app.vm()->onTestAction(test::actions::systemAction("appSwitch"));
+    EXPECT_NE(h.vm().logs->front().actionSummary.find("切换上一应用 (Alt+Tab)"), std::string::npos)
+        << h.vm().logs->front().actionSummary;
+}
+
 // --- Configuration actions -----------------------------------------------------------------------
 
 TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
@@ -658,6 +716,21 @@ TEST_F(AppDelegateTest, RelaunchFromTheVisibleSettingsWindowReopensIt)
     EXPECT_EQ(h.launcher.launches().back().arguments.at(1), "sleep 0.4; open -n \"$1\" --args --open-settings");
     EXPECT_EQ(hostTerminations, 1);
     EXPECT_FALSE(app.isTerminated()); // the host ends the process and calls the shutdown itself
+}
+
+TEST_F(AppDelegateTest, OnALinuxDesktopRelaunchRunsTheProgramAgainWithItsServices)
+{
+    h.desktopFlavour = DesktopFlavour::linuxDesktop;
+    h.bundlePath = "/usr/bin/tovaro";
+    h.relaunchArguments = {"--remote", "demo"};
+    AppDelegate& app = h.launch();
+    app.vm()->onOpenSettings();
+    app.vm()->onRelaunchApp();
+    ASSERT_EQ(h.launcher.launches().size(), 1u);
+    EXPECT_EQ(h.launcher.launches()[0],
+        (SimProcessLauncher::Launch{"/bin/sh",
+            {"-c", "sleep 0.4; exec \"$@\"", "sh", "/usr/bin/tovaro", "--remote", "demo", "--open-settings"}}));
+    EXPECT_TRUE(app.isTerminated());
 }
 
 TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)

@@ -147,3 +147,63 @@ TEST(LaunchSwitches, KeymapOpensTheOverviewAndDropdownIsStored)
 }
 
 } // namespace
+
+// --- A later start while the application runs ----------------------------------------------------
+
+TEST(Reopen, TheSwitchesOfALaterStartApplyAsAtLaunchAndTheLaunchsOwnStayAsTheyWere)
+{
+    test::AppHarness h;
+    AppDelegate& app = h.launch({"--open-keymap"});
+    h.queue.advance(1);
+    const std::size_t before = app.windowHost().requests().size();
+    const double reopenedAt = h.queue.now();
+
+    app.handleReopen({"--appearance", "dark", "--page", "diagnostics", "--section", "audio", "--open-popover"});
+    EXPECT_EQ(app.windowHost().appliedAppearance(), VeltaAppearanceMode::dark);
+    EXPECT_EQ(app.windowHost().requests().size(), before);
+    h.queue.advance(1);
+    const auto& requests = app.windowHost().requests();
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_EQ(requests[before].kind, Kind::settingsWindow);
+    EXPECT_EQ(requests[before].page, RemoteBarPage::diagnostics);
+    EXPECT_EQ(requests[before].section, RemoteSettingsSection::audio);
+    EXPECT_TRUE(requests[before].activateApp);
+    EXPECT_DOUBLE_EQ(requests[before].time, reopenedAt + AppDelegate::switchWindowDelay);
+    EXPECT_EQ(requests[before + 1].kind, Kind::popover);
+    EXPECT_DOUBLE_EQ(requests[before + 1].time, reopenedAt + AppDelegate::switchPopoverDelay);
+    EXPECT_EQ(app.launchOptions(), LaunchOptions::parse({"--open-keymap"}));
+}
+
+TEST(Reopen, WithoutSwitchesItIsASecondClickOnTheIconAndShowsThePopover)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {{"nothing", {}}, {"only names the switches do not know", {"--page", "nowhere", "--appearance"}}};
+    for (const Case& c : cases) {
+        test::AppHarness h;
+        AppDelegate& app = h.launch();
+        h.queue.advance(1);
+        const std::size_t before = app.windowHost().requests().size();
+        app.handleReopen(c.arguments);
+        const auto& requests = app.windowHost().requests();
+        ASSERT_EQ(requests.size(), before + 1) << c.name;
+        EXPECT_EQ(requests[before].kind, Kind::popover) << c.name;
+        EXPECT_TRUE(requests[before].activateApp) << c.name;
+    }
+}
+
+TEST(Reopen, NothingHappensBeforeLaunchOrAfterTheEnd)
+{
+    test::AppHarness h;
+    AppDelegate& app = h.make();
+    app.handleReopen({"--open-settings"});
+    app.applicationDidFinishLaunching();
+    h.queue.advance(1);
+    EXPECT_TRUE(app.windowHost().requests().empty());
+    app.applicationWillTerminate();
+    app.handleReopen({"--open-settings"});
+    app.handleReopen({});
+    h.queue.advance(1);
+    EXPECT_TRUE(app.windowHost().requests().empty());
+}

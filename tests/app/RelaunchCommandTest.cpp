@@ -72,4 +72,26 @@ TEST(RelaunchCommand, NastyBundlePathReachesOpenUnchangedAndRunsNothing)
     }
 }
 
+TEST(RelaunchCommand, OnALinuxDesktopTheProgramRunsAgainWithItsArgumentsUnchanged)
+{
+    test::TempDir dir;
+    // The program stands in for itself: it writes each argument it receives on a line of its own.
+    const std::string program = (dir / "It's \"q\" $(touch pwned) tovaro").string();
+    const std::string out = (dir / "program-args").string();
+    ASSERT_TRUE(files::writeAtomically(
+        program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n"));
+    ::chmod(program.c_str(), 0755);
+    const std::vector<std::string> services{"--remote", "scenario:/tmp/a b;touch pwned2", "--events", "x11"};
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen);
+        const RelaunchCommand command = RelaunchCommand::make(program, reopen, DesktopFlavour::linuxDesktop, services);
+        EXPECT_EQ(command.path, "/bin/sh");
+        ASSERT_EQ(runWithStandIns(command, dir), 0);
+        std::string expected = "--remote\nscenario:/tmp/a b;touch pwned2\n--events\nx11\n";
+        if (reopen) expected += "--open-settings\n";
+        EXPECT_EQ(files::read(out), expected);
+        for (const char* name : {"pwned", "pwned2"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    }
+}
+
 } // namespace

@@ -144,6 +144,29 @@ TEST_F(SimATVVRemoteTest, HostOpenCloseExtendAndTimeout)
     EXPECT_FALSE(remote.isStreaming());
 }
 
+TEST_F(SimATVVRemoteTest, AVoiceKeyStreamTheFirmwareStartsReplacesTheHostsStream)
+{
+    SimATVVRemote remote(queue, "r", "Remote", {.codecs = 0x01, .hostMicTimeoutSeconds = 15});
+    connect(remote);
+    write(remote, {0x0C, 0x00});
+    queue.advance(1.0);
+    ASSERT_EQ(listener.audio.size(), 200u);
+
+    // One microphone: the host's stream ends where the voice key's begins, and its audio with it.
+    remote.sendControl({0x04, 0x01, 0x01, 0x09});
+    queue.runPending();
+    queue.advance(1.0);
+    EXPECT_EQ(listener.audio.size(), 200u);
+    EXPECT_EQ(remote.streamID(), 9);
+    // The host's timeout belonged to its stream.
+    queue.advance(20);
+    EXPECT_EQ(listener.control.back(), "04 01 01 09");
+    // Closing the new stream by its id is answered.
+    write(remote, {0x0D, 0x09});
+    EXPECT_EQ(listener.control.back(), "00 00");
+    EXPECT_FALSE(remote.isStreaming());
+}
+
 TEST_F(SimATVVRemoteTest, ShortPacketFirmwareCutsTheStreamSilentlyAfter60Seconds)
 {
     SimATVVRemote remote(queue, "r", "Remote", {.shortPacketFirmware = true});

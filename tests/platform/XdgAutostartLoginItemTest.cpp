@@ -34,6 +34,44 @@ TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterRemovesIt)
     EXPECT_EQ(item.unregisterApp(), LoginItem::Result::success());
 }
 
+TEST(XdgAutostartLoginItem, AnInstalledProgramStartsFromItsInstalledEntry)
+{
+    test::TempDir dir;
+    const auto program = dir / "prefix" / "bin" / "tovaro";
+    const auto installed = XdgAutostartLoginItem::installedEntryFile(program);
+    EXPECT_EQ(installed, dir / "prefix" / "share" / "applications" / "tovaro.desktop");
+    std::filesystem::create_directories(installed.parent_path());
+    ASSERT_TRUE(files::writeAtomically(installed,
+        "# packaged\n"
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Tovaro\n"
+        "Comment[zh_CN]=把蓝牙电视语音遥控器变成电脑的遥控器和麦克风\n"
+        "Icon=tovaro\n"
+        "Exec=tovaro\n"
+        "TryExec=tovaro\n"
+        "\n"
+        "[Desktop Action settings]\n"
+        "Name=Settings\n"
+        "Exec=tovaro --open-settings\n"));
+    XdgAutostartLoginItem item(dir / "autostart", program);
+    ASSERT_EQ(item.registerApp(), LoginItem::Result::success());
+    // The installed entry as it stands, started by the installed program wherever PATH points.
+    EXPECT_EQ(files::read(item.entryFile()),
+        "# packaged\n"
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Tovaro\n"
+        "Comment[zh_CN]=把蓝牙电视语音遥控器变成电脑的遥控器和麦克风\n"
+        "Icon=tovaro\n"
+        "Exec=\"" + program.string() + "\"\n"
+        "X-GNOME-Autostart-enabled=true\n"
+        "\n"
+        "[Desktop Action settings]\n"
+        "Name=Settings\n"
+        "Exec=tovaro --open-settings\n");
+}
+
 TEST(XdgAutostartLoginItem, ExecQuotesThePathByTheDesktopEntryRules)
 {
     struct Row {

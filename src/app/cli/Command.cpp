@@ -23,9 +23,15 @@ void printHelp(std::ostream& out)
 
 int runCommandLine(const Arguments& arguments, Io& io)
 {
-    if (arguments.empty() || arguments[0] == "help" || arguments[0] == "--help" || arguments[0] == "-h") {
-        printHelp(arguments.empty() ? io.err : io.out);
-        return arguments.empty() ? 2 : 0;
+    if (!arguments.empty() && (arguments[0] == "help" || arguments[0] == "--help" || arguments[0] == "-h")) {
+        printHelp(io.out);
+        return 0;
+    }
+    // The program alone, or with only options, is the application as a person starts it.
+    if (arguments.empty() || arguments[0].starts_with("--")) {
+        Arguments runArguments{"run"};
+        runArguments.insert(runArguments.end(), arguments.begin(), arguments.end());
+        return runCommandLine(runArguments, io);
     }
     auto found = commands().find(arguments[0]);
     if (found == commands().end()) {

@@ -98,6 +98,7 @@ AppEnvironment SimulatedMachine::environment(const Overrides& overrides)
         .bluetoothProfilePaths = bluetoothProfilePaths(),
         .bundlePath = bundlePath,
         .arguments = arguments_,
+        .relaunchArguments = {},
     };
 }
 

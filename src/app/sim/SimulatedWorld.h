@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/sim/ApplicationTranscriber.h"
 #include "app/sim/Scenario.h"
+#include "app/sim/ScenarioPlayer.h"
 #include "app/sim/SimulatedMachine.h"
 #include "app/sim/TranscribingPorts.h"
 #include "app/sim/Transcript.h"
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimATVVRemote.h"
-#include "ui/Published.h"
 #include "voice/WavFile.h"
 
 #include <filesystem>
@@ -38,8 +39,8 @@ public:
 
     // The HID identity of the remote and its voice service's identifier when the scenario does
     // not give them.
-    static constexpr const char* defaultRemoteName = "Chromecast Remote";
-    static constexpr const char* defaultPeripheralID = "6A1D2C3B-4F50-4A6B-9C7D-8E9F0A1B2C3D";
+    static constexpr const char* defaultRemoteName = ScenarioPlayer::defaultRemoteName;
+    static constexpr const char* defaultPeripheralID = ScenarioPlayer::defaultPeripheralID;
 
     SimulatedWorld(Transcript& transcript, Options options);
     ~SimulatedWorld();
@@ -73,20 +74,10 @@ public:
     SimWorkspace& workspace() { return machine_.workspace; }
     SimPermissions& permissions() { return machine_.permissions; }
     // The remote's voice service while the remote is attached.
-    SimATVVRemote* remote() { return remote_.get(); }
-    const std::shared_ptr<SimHidDevice>& remoteDevice() const { return device_; }
+    SimATVVRemote* remote() { return player_.remote(); }
+    const std::shared_ptr<SimHidDevice>& remoteDevice() const { return player_.remoteDevice(); }
 
 private:
-    void attachRemote(const RemoteAttach& attach);
-    void detachRemote();
-    void sendReport(const HidReport& report);
-    void feedLogLine(const LogLine& line);
-    void notifyVoiceService(const AtvvNotification& notification);
-    void setBluetoothState(const BluetoothState& state);
-    void applyUi(const UiCall& call);
-    void changeConfig(const ConfigChange& change);
-    void observeApplication();
-    void transcribeNewRows();
     double now() const { return queue_.now(); }
     // Paths inside the run's home folder are written "~/..." in the transcript, so that a
     // transcript does not depend on where the temporary home happened to be.
@@ -99,15 +90,11 @@ private:
     // the transcript.
     TranscribingProcessLauncher transcribingLauncher_;
     TranscribingWorkspace transcribingWorkspace_;
-
-    std::shared_ptr<SimHidDevice> device_;
-    std::unique_ptr<SimATVVRemote> remote_;
-    // Voice services of remotes that went away; centrals may still hold on to them.
-    std::vector<std::unique_ptr<SimATVVRemote>> departedRemotes_;
+    ApplicationTranscriber transcriber_;
+    // The remote goes with the player, after the delegate.
+    ScenarioPlayer player_;
 
     std::unique_ptr<AppDelegate> delegate_;
-    SubscriptionSet subscriptions_;
-    std::string lastRowID_;
     bool launched_ = false;
     bool quitRequested_ = false;
     bool terminated_ = false;

@@ -45,4 +45,10 @@ void TranscribingWorkspace::revealInFileViewer(const std::string& path)
     inner_.revealInFileViewer(path);
 }
 
+TranscribingEventPoster::TranscribingEventPoster(EventPoster& inner, Observer observer)
+    : inner_(inner)
+    , observer_(std::move(observer))
+{
+}
+
 } // namespace tovaro::sim

@@ -71,8 +71,9 @@ ordered_json mouse(const MouseEvent& event)
 
 } // namespace
 
-Transcript::Transcript(std::ostream& out)
+Transcript::Transcript(std::ostream& out, bool flushEachLine)
     : out_(out)
+    , flushEachLine_(flushEachLine)
 {
 }
 
@@ -155,6 +156,7 @@ void Transcript::write(double t, std::string_view key, const ordered_json& value
         + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}\n";
     std::lock_guard lock(mutex_);
     out_ << line;
+    if (flushEachLine_) out_.flush();
     ++lines_;
 }
 

@@ -26,7 +26,9 @@ namespace tovaro::sim {
 // Thread-safe: a line is written whole under a lock (events may be posted from other threads).
 class Transcript {
 public:
-    explicit Transcript(std::ostream& out);
+    // With `flushEachLine` every line reaches the stream's file as it is written, so a run in
+    // real time can be followed, and ends abruptly without losing what it did.
+    explicit Transcript(std::ostream& out, bool flushEachLine = false);
 
     // A synthetic event. The release halves of a click and of typed text are the same effect as
     // their press and are left out.
@@ -53,6 +55,7 @@ private:
     void write(double t, std::string_view key, const nlohmann::ordered_json& value);
 
     std::ostream& out_;
+    bool flushEachLine_;
     mutable std::mutex mutex_;
     size_t lines_ = 0;
 };

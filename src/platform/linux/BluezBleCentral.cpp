@@ -399,6 +399,7 @@ void BluezBleCentral::writeValue(const std::string& peripheralID, const std::str
     auto path = characteristicPath(peripheralID, serviceUUID, characteristicUUID);
     if (!path) return;
     bus_.writeValue(*path, value, type == BleWriteType::withResponse ? "request" : "command");
+    if (onWrite) onWrite(serviceUUID, characteristicUUID, value);
 }
 
 void BluezBleCentral::handleValue(const std::string& characteristicPath, const std::vector<uint8_t>& value)
@@ -451,7 +452,9 @@ BluezBluetooth::BluezBluetooth(MainQueue& main, std::string busAddress, bool acq
 std::unique_ptr<BleCentral> BluezBluetooth::makeCentral(BleCentralDelegate* delegate, const Options&)
 {
     // There is no system power alert to allow or suppress on Linux desktops.
-    return std::make_unique<BluezBleCentral>(main_, busAddress_, delegate, acquireNotify_);
+    auto central = std::make_unique<BluezBleCentral>(main_, busAddress_, delegate, acquireNotify_);
+    central->onWrite = onWrite;
+    return central;
 }
 
 } // namespace tovaro

@@ -47,6 +47,10 @@ public:
     BluezBleCentral(const BluezBleCentral&) = delete;
     BluezBleCentral& operator=(const BluezBleCentral&) = delete;
 
+    // Told of every write this central sends to a connected remote (a transcript of the run).
+    std::function<void(const std::string& serviceUUID, const std::string& characteristicUUID, const BleBytes& value)>
+        onWrite;
+
     BleManagerState state() const override { return state_; }
     void setDelegate(BleCentralDelegate* delegate) override { delegate_ = delegate; }
     std::vector<BlePeripheral> retrieveConnectedPeripherals(const std::vector<std::string>& serviceUUIDs) override;
@@ -124,6 +128,10 @@ public:
         MainQueue& main, std::string busAddress = BluezBus::systemBusAddress(), bool acquireNotify = false);
     std::unique_ptr<BleCentral> makeCentral(BleCentralDelegate* delegate, const Options& options) override;
     const std::string& busAddress() const { return busAddress_; }
+
+    // Given to every central made afterwards (see BluezBleCentral::onWrite): set it first.
+    std::function<void(const std::string& serviceUUID, const std::string& characteristicUUID, const BleBytes& value)>
+        onWrite;
 
 private:
     MainQueue& main_;

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <system_error>
 
 namespace tovaro {
@@ -63,8 +64,45 @@ std::string XdgAutostartLoginItem::execValue(const std::string& executablePath)
     return value;
 }
 
-std::string XdgAutostartLoginItem::desktopEntry(const std::string& executablePath)
+std::filesystem::path XdgAutostartLoginItem::installedEntryFile(const std::filesystem::path& executable)
 {
+    return executable.parent_path().parent_path() / "share" / "applications" / "tovaro.desktop";
+}
+
+std::string XdgAutostartLoginItem::desktopEntry(
+    const std::string& executablePath, const std::optional<std::string>& installedEntry)
+{
+    if (installedEntry) {
+        // The installed entry's lines, in its [Desktop Entry] group, with its program replaced by
+        // this one: PATH at login need not name the prefix (~/.local/bin often is not there yet).
+        std::string entry;
+        std::string blanks; // held back, so the group's own last line comes before them
+        bool inMainGroup = false;
+        const std::string autostart = "X-GNOME-Autostart-enabled=true\n";
+        std::istringstream lines(*installedEntry);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) {
+                blanks += "\n";
+                continue;
+            }
+            if (line.front() == '[') {
+                if (inMainGroup) entry += autostart;
+                inMainGroup = line == "[Desktop Entry]";
+            }
+            entry += blanks;
+            blanks.clear();
+            if (inMainGroup && line.rfind("Exec=", 0) == 0) {
+                entry += "Exec=" + execValue(executablePath) + "\n";
+                continue;
+            }
+            if (inMainGroup && (line.rfind("TryExec=", 0) == 0 || line.rfind("X-GNOME-Autostart-enabled=", 0) == 0))
+                continue;
+            entry += line + "\n";
+        }
+        if (inMainGroup) entry += autostart;
+        entry += blanks;
+        return entry;
+    }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tovaro\n"
@@ -87,7 +125,8 @@ LoginItem::Result XdgAutostartLoginItem::registerApp()
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return Result::failure(error.message());
-    if (!files::writeAtomically(entryFile(), desktopEntry(executable_.string()), &error))
+    const std::optional<std::string> installed = files::read(installedEntryFile(executable_));
+    if (!files::writeAtomically(entryFile(), desktopEntry(executable_.string(), installed), &error))
         return Result::failure(error.message());
     return Result::success();
 }

@@ -3,6 +3,7 @@
 #include "platform/LoginItem.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tovaro {
@@ -23,8 +24,14 @@ public:
     // The desktop entry's Exec value for an executable: the path as one quoted argument, with the
     // escapes of the desktop-entry format (quoting first, then the string-value escapes).
     static std::string execValue(const std::string& executablePath);
-    // The whole entry file.
-    static std::string desktopEntry(const std::string& executablePath);
+    // The whole entry file. With the text of the application's installed entry it is that entry
+    // (its names, comments and icon in every language) started by this executable; without one, a
+    // minimal entry.
+    static std::string desktopEntry(
+        const std::string& executablePath, const std::optional<std::string>& installedEntry = std::nullopt);
+    // Where an installation puts the application's entry for this executable: the prefix's
+    // share/applications/tovaro.desktop (bin/tovaro's prefix is the folder above bin).
+    static std::filesystem::path installedEntryFile(const std::filesystem::path& executable);
 
     std::filesystem::path entryFile() const { return folder_ / "Tovaro.desktop"; }
 

@@ -51,9 +51,23 @@ void SimATVVRemote::speak(std::span<const int16_t> pcm)
     speech_.insert(speech_.end(), pcm.begin(), pcm.end());
 }
 
-void SimATVVRemote::sendControl(const BleBytes& bytes)
+void SimATVVRemote::notifyControl(const BleBytes& bytes)
 {
     notify(std::string(atvv::ctlCharUUID), bytes);
+}
+
+void SimATVVRemote::sendControl(const BleBytes& bytes)
+{
+    // The remote has one microphone: a stream its firmware starts (the voice key) takes the place
+    // of one it was sending on its own, whose audio ends there; later commands name the new one.
+    if (!bytes.empty() && bytes[0] == 0x04 && streaming_) {
+        pacing_.cancel();
+        hostTimeout_.cancel();
+        cut_.cancel();
+        streamByHost_ = false;
+        if (options_.version != ATVVVersion::v04 && bytes.size() >= 4) streamID_ = bytes[3];
+    }
+    notifyControl(bytes);
 }
 
 void SimATVVRemote::sendAudio(const BleBytes& bytes)
@@ -66,7 +80,7 @@ void SimATVVRemote::pressVoiceKey()
     if (keyDown_) return;
     keyDown_ = true;
     if (options_.version == ATVVVersion::v04) {
-        sendControl({0x08});
+        notifyControl({0x08});
         return;
     }
     startStream(options_.voiceKeyStartReason, preferredCodec(), false);
@@ -78,7 +92,7 @@ void SimATVVRemote::releaseVoiceKey()
     keyDown_ = false;
     if (options_.version == ATVVVersion::v04) {
         stopStream(std::nullopt);
-        sendControl({0x00, stopReasonKeyReleased});
+        notifyControl({0x00, stopReasonKeyReleased});
         return;
     }
     // A stream the host opened (or reopened) meanwhile is the host's to close.
@@ -119,9 +133,9 @@ void SimATVVRemote::answerCapabilities()
     const auto frame = static_cast<uint16_t>(reportedFrameSize());
     const auto high = static_cast<uint8_t>(frame >> 8), low = static_cast<uint8_t>(frame & 0xFF);
     if (options_.version == ATVVVersion::v04) {
-        sendControl({0x0B, 0x00, 0x04, 0x00, options_.codecs, high, low, 0x00, 0x14});
+        notifyControl({0x0B, 0x00, 0x04, 0x00, options_.codecs, high, low, 0x00, 0x14});
     } else {
-        sendControl({0x0B, 0x01, 0x00, options_.codecs, options_.interactionModel, high, low});
+        notifyControl({0x0B, 0x01, 0x00, options_.codecs, options_.interactionModel, high, low});
     }
 }
 
@@ -154,12 +168,12 @@ void SimATVVRemote::startStream(uint8_t reason, ATVVCodec codec, bool byHost)
     codec_ = codec;
     encoder_.setHighNibbleFirst(options_.highNibbleFirst);
     if (options_.version == ATVVVersion::v04) {
-        sendControl({0x04});
+        notifyControl({0x04});
     } else {
         ++streamID_;
         // The decoder starts every v1.0 stream from (0, 0).
         encoder_.reset(0, 0);
-        sendControl({0x04, reason, rawValue(codec), streamID_});
+        notifyControl({0x04, reason, rawValue(codec), streamID_});
     }
     if (byHost) armHostTimeout();
     if (options_.shortPacketFirmware) {
@@ -199,7 +213,7 @@ void SimATVVRemote::stopStream(std::optional<uint8_t> stopReason)
     if (!streaming_) return;
     streaming_ = false;
     streamByHost_ = false;
-    if (stopReason) sendControl({0x00, *stopReason});
+    if (stopReason) notifyControl({0x00, *stopReason});
 }
 
 void SimATVVRemote::armHostTimeout()

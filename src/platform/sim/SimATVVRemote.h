@@ -79,7 +79,8 @@ public:
     const std::vector<int16_t>& streamedSamples() const { return streamed_; }
     size_t audioNotificationsSent() const { return audioNotifications_; }
 
-    // Raw notifications, as if the firmware had sent them.
+    // Raw notifications, as if the firmware had sent them. An audio start ends the stream the
+    // remote was sending by itself (its audio stops; the new stream's id is the current one).
     void sendControl(const BleBytes& bytes);
     void sendAudio(const BleBytes& bytes);
 
@@ -87,6 +88,7 @@ public:
     int reportedFrameSize() const;
 
 private:
+    void notifyControl(const BleBytes& bytes);
     void didReceiveWrite(const Write& write) override;
     void didLoseAllConnections() override;
 

@@ -324,7 +324,7 @@ void toggleDrawer(RemoteBarViewModel& viewModel, UserDefaults& defaults, Popover
     if (viewModel.onPopoverLayoutChanged) viewModel.onPopoverLayoutChanged();
 }
 
-std::vector<ShortcutPill> cheatSheet(const AppConfig& config)
+std::vector<ShortcutPill> cheatSheet(const AppConfig& config, DesktopFlavour flavour)
 {
     std::vector<ShortcutPill> pills{
         {texts::voiceShortcut, std::string(RemoteButtonCatalog::voiceCode), {}},
@@ -335,7 +335,7 @@ std::vector<ShortcutPill> cheatSheet(const AppConfig& config)
         pill.summary = texts::noBinding;
         for (const auto& binding : config.bindings) {
             if (binding.code == pill.code) {
-                pill.summary = binding.press.summary();
+                pill.summary = binding.press.summary(flavour);
                 break;
             }
         }

@@ -3,6 +3,7 @@
 #include "core/RawValue.h"
 #include "model/AppConfig.h"
 #include "model/BatchProfile.h"
+#include "model/DesktopFlavour.h"
 #include "platform/WallClock.h"
 
 #include <optional>
@@ -166,7 +167,8 @@ struct ShortcutPill {
     std::string summary; // of the press action, or "—" without a binding
     bool operator==(const ShortcutPill&) const = default;
 };
-std::vector<ShortcutPill> cheatSheet(const AppConfig& config);
+// Action texts in the desktop's conventions.
+std::vector<ShortcutPill> cheatSheet(const AppConfig& config, DesktopFlavour flavour = DesktopFlavour::macOS);
 
 struct SignalRow {
     std::string time; // "HH:mm:ss", local time

@@ -1,4 +1,5 @@
 #include "ui/qt/OffscreenRenderer.h"
+#include "ui/qt/QtApplicationSetup.h"
 
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
@@ -31,16 +32,7 @@ namespace tovaro {
 
 std::unique_ptr<QApplication> ensureOffscreenApplication()
 {
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw std::runtime_error("drawing views needs a widget application");
-        return nullptr;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tovaro";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
+    return makeQtApplication(QtPlatform::offscreen);
 }
 
 QImage renderToImage(QWidget& widget, double scale, std::optional<QSize> size)

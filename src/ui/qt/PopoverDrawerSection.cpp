@@ -183,7 +183,8 @@ void PopoverDrawerSection::refresh()
     lastSignal_->setText(qtText(viewModel_.lastSignalText.get()));
     // The content follows the view model (bindings, log rows); it is rebuilt when what it shows
     // changes, not on every change of the view model.
-    auto pills = tab == PopoverDrawerTab::keymap ? cheatSheet(viewModel_.config.get()) : std::vector<ShortcutPill>{};
+    auto pills = tab == PopoverDrawerTab::keymap ? cheatSheet(viewModel_.config.get(), viewModel_.desktopFlavour)
+                                                 : std::vector<ShortcutPill>{};
     auto rows = tab == PopoverDrawerTab::signals ? recentSignals(viewModel_) : std::vector<SignalRow>{};
     if (built_ && tab == shownTab_ && pills == shownPills_ && rows == shownRows_) return;
     shownPills_ = std::move(pills);

@@ -1,5 +1,7 @@
 #include "app/sim/TranscribingPorts.h"
 
+#include "core/Clock.h"
+#include "platform/sim/SimEventPoster.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -45,4 +47,34 @@ TEST(TranscribingPorts, WorkspaceRequestsAreReportedAndStillMade)
         (std::vector<std::string>{"app /Applications/Notes.app",
             "url x-apple.systempreferences:com.apple.BluetoothSettings", "reveal /Users/sim/mappings.json"}));
     EXPECT_EQ(machine.requests().size(), 3u);
+}
+
+TEST(TranscribingPorts, PostedEventsAreReportedAfterTheInnerPosterHadThem)
+{
+    ManualClock clock(2);
+    SimEventPoster machine(clock);
+    std::vector<SimEventPoster::Event> seen;
+    size_t innerCountAtReport = 0;
+    TranscribingEventPoster poster(machine, [&](const SimEventPoster::Event& event) {
+        seen.push_back(event);
+        innerCountAtReport = machine.posted().size();
+    });
+    auto down = poster.createKeyboardEvent(12, true);
+    ASSERT_TRUE(down);
+    poster.post(*down);
+    poster.post(SystemDefinedEvent{8, (16 << 16) | 0xA00, -1});
+    poster.post(MouseEvent{MouseEvent::Type::mouseMoved, {40, 50}, 0});
+    poster.post(ScrollWheelEvent{-3});
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(innerCountAtReport, 4u);
+    EXPECT_EQ(std::get<KeyboardEvent>(seen[0]).keyCode, 12);
+    EXPECT_EQ(std::get<SystemDefinedEvent>(seen[1]).data1, (16 << 16) | 0xA00);
+    EXPECT_EQ(std::get<ScrollWheelEvent>(seen[3]).lines, -3);
+    // The cursor and the checks are the inner poster's.
+    EXPECT_EQ(poster.cursorPosition(), (ScreenPoint{40, 50}));
+    machine.setPostEventAccess(false);
+    EXPECT_FALSE(poster.preflightPostEventAccess());
+    machine.setEventCreationFails(true);
+    EXPECT_FALSE(poster.createKeyboardEvent(12, true));
+    EXPECT_EQ(seen.size(), 4u);
 }

@@ -23,6 +23,8 @@ public:
         env.privilegedShell = privilegedShell;
         env.bundlePath = bundlePath;
         env.arguments = std::move(arguments);
+        env.desktopFlavour = desktopFlavour;
+        env.relaunchArguments = relaunchArguments;
         delegate = std::make_unique<AppDelegate>(env);
         return *delegate;
     }
@@ -62,6 +64,8 @@ public:
     // before make().
     std::string bundlePath = sim::SimulatedMachine::bundlePath;
     PrivilegedShell* privilegedShell = nullptr;
+    DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
+    std::vector<std::string> relaunchArguments;
     std::shared_ptr<SimHidDevice> remote;
     std::unique_ptr<AppDelegate> delegate;
 };

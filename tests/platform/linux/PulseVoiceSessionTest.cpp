@@ -10,6 +10,7 @@
 #include "voice/VirtualMicAudioBridge.h"
 
 #include "support/PulseRecorder.h"
+#include "support/Sanitizers.h"
 #include "support/PulseRig.h"
 #include "support/SpokenNotifications.h"
 
@@ -20,6 +21,10 @@ using namespace tovaro::coreaudio;
 using Strings = std::vector<std::string>;
 
 namespace {
+
+// The speech comes through nearly unchanged; under a sanitizer, whose slowness may cost the
+// server its deadlines, it must still be plainly there (a broken path correlates near zero).
+constexpr double minimumPieces = test::underSanitizer ? 0.5 : 0.9;
 
 // The application's voice side on the real server: the view model, default-input switching and
 // the bridge, wired as the application wires them.
@@ -123,10 +128,12 @@ TEST(PulseVoiceSessionTest, ARecorderOnTheDefaultInputHearsTheSpeechAndTheDefaul
         test::PulseRecorder recorder(rig.server.address(), "", 16000); // the default input
         ASSERT_TRUE(recorder.isOpen()) << recorder.error();
         const auto heard = rig.listen(recorder);
-        EXPECT_GT(heard.pieces, 0.9) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
+        EXPECT_GT(heard.pieces, minimumPieces) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
                                      << heard.serverUnderruns << ", attempts " << heard.attempts;
         // Gaps of the bridge's own making count only where the machine kept up with real time.
-        if (heard.serverUnderruns == 0) EXPECT_EQ(heard.bridgeUnderruns, 0u);
+        if (heard.serverUnderruns == 0) {
+            EXPECT_EQ(heard.bridgeUnderruns, 0u);
+        }
         RecordProperty("correlation", std::to_string(heard.whole));
         RecordProperty("piecewise", std::to_string(heard.pieces));
         RecordProperty("lagMs", std::to_string(double(heard.lag) / 16.0));
@@ -213,7 +220,7 @@ TEST(PulseVoiceSessionTest, AServerRestartDuringASessionLeavesAWorkingMicrophone
     test::PulseRecorder recorder(rig.server.address(), PulseVirtualMicrophone::sourceName, 16000);
     ASSERT_TRUE(recorder.isOpen()) << recorder.error();
     const auto heard = rig.listen(recorder);
-    EXPECT_GT(heard.pieces, 0.9) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
+    EXPECT_GT(heard.pieces, minimumPieces) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
                                  << heard.serverUnderruns << ", attempts " << heard.attempts;
     RecordProperty("correlation", std::to_string(heard.whole));
     RecordProperty("piecewise", std::to_string(heard.pieces));

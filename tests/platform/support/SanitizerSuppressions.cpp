@@ -6,3 +6,10 @@ extern "C" const char* __tsan_default_suppressions()
 {
     return "race:pa_mutex_lock\nrace:pa_mutex_unlock\n";
 }
+
+// Xlib keeps the names XKeysymToString makes for keysyms outside its table (Unicode keysyms) for
+// the life of the process and never frees them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XKeysymToString\n";
+}

@@ -388,6 +388,18 @@ TEST(MenuBarPopoverLogic, CheatSheetShowsThePressSummaryOrADash)
     EXPECT_EQ(pills[2].code, "0x0223");
 }
 
+TEST(MenuBarPopoverLogic, TheCheatSheetNamesDesktopActionsInTheDesktopsConventions)
+{
+    ViewModelFixture f;
+    setConfig(f, [](auto& c) {
+        for (ButtonBinding& b : c.bindings)
+            if (b.code == "0x0223")
+                b.press = MappedAction{.kind = ActionKind::system, .systemAction = std::string("appSwitch")};
+    });
+    EXPECT_EQ(cheatSheet(f.viewModel.config.get())[2].summary, "切换上一应用 (⌘Tab)");
+    EXPECT_EQ(cheatSheet(f.viewModel.config.get(), DesktopFlavour::linuxDesktop)[2].summary, "切换上一应用 (Alt+Tab)");
+}
+
 TEST(MenuBarPopoverLogic, RecentSignalsAreTheFourNewestRowsWithTheirLocalTime)
 {
     test::ScopedEnvironment environment;

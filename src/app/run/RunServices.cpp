@@ -1,0 +1,374 @@
+#include "app/run/RunServices.h"
+
+#include "app/AppDelegate.h"
+#include "app/run/RealTimeScenarioPlayer.h"
+#include "app/run/RunTexts.h"
+#include "app/sim/ApplicationTranscriber.h"
+#include "app/sim/DemoScenario.h"
+#include "app/sim/ScenarioPlayer.h"
+#include "core/Files.h"
+#include "platform/linux/LinuxAudioBackend.h"
+#include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxRemote.h"
+#include "ui/Published.h"
+#include "ui/RemoteBarViewModel.h"
+
+#include <array>
+#include <stdexcept>
+#include <system_error>
+
+namespace tovaro::run {
+
+namespace texts = runTexts;
+
+namespace {
+
+void logRow(AppDelegate& delegate, std::string_view event, const std::string& summary, bool warning)
+{
+    delegate.appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(event), summary, warning);
+}
+
+// --- --remote ------------------------------------------------------------------------------------
+
+// No remote: the simulated HID system and Bluetooth stay empty.
+class NoRemote final : public RunService {
+public:
+    void provide(RunPorts&) override { }
+    ServiceNote note() const override { return {texts::remoteEvent, std::string(texts::remoteNone)}; }
+    void started(AppDelegate&, double) override { }
+    void stopping() override { }
+};
+
+// A simulated remote whose side of a scenario is played in real time.
+class ScenarioRemote final : public RunService {
+public:
+    ScenarioRemote(RunContext& context, sim::Scenario scenario, std::string summary)
+        : context_(context)
+        , player_(context.queue, context.machine)
+        , playback_(context.queue, player_, std::move(scenario))
+        , summary_(std::move(summary))
+    {
+        if (playback_.userEventCount() > 0)
+            summary_ += std::string(texts::userEventsLeftPrefix) + std::to_string(playback_.userEventCount())
+                + std::string(texts::userEventsLeftSuffix);
+    }
+
+    void provide(RunPorts&) override { }
+    ServiceNote note() const override { return {texts::remoteEvent, summary_}; }
+
+    void started(AppDelegate& delegate, double origin) override
+    {
+        player_.setDelegate(&delegate);
+        if (sim::ApplicationTranscriber* transcriber = context_.transcriber)
+            player_.onVoiceServiceWrite
+                = [transcriber](const SimBlePeripheral::Write& write) { transcriber->voiceServiceWrite(write); };
+        playback_.onEnd = [this] {
+            if (context_.requestQuit) context_.requestQuit();
+        };
+        playback_.start(origin);
+    }
+
+    void stopping() override
+    {
+        playback_.stop();
+        player_.onVoiceServiceWrite = nullptr;
+        player_.setDelegate(nullptr);
+    }
+
+private:
+    RunContext& context_;
+    sim::ScenarioPlayer player_;
+    RealTimeScenarioPlayer playback_;
+    std::string summary_;
+};
+
+sim::Scenario parseScenario(std::string_view text, const std::string& source)
+{
+    try {
+        return sim::Scenario::parse(text);
+    } catch (const sim::ScenarioError& error) {
+        throw std::invalid_argument(source + ": " + error.what());
+    }
+}
+
+std::unique_ptr<RunService> makeNoRemote(RunContext&, const std::string&)
+{
+    return std::make_unique<NoRemote>();
+}
+
+std::unique_ptr<RunService> makeDemoRemote(RunContext& context, const std::string&)
+{
+    return std::make_unique<ScenarioRemote>(
+        context, parseScenario(sim::demoScenarioText(), "demo"), std::string(texts::remoteDemo));
+}
+
+sim::Scenario readScenario(const std::string& file)
+{
+    std::error_code error;
+    auto text = files::read(file, &error);
+    if (!text) throw std::invalid_argument("cannot read " + file + ": " + error.message());
+    return parseScenario(*text, file);
+}
+
+std::unique_ptr<RunService> makeScenarioRemote(RunContext& context, const std::string& file)
+{
+    return std::make_unique<ScenarioRemote>(context, readScenario(file),
+        std::string(texts::remoteScenarioPrefix) + std::filesystem::path(file).filename().string());
+}
+
+void checkScenarioRemote(const std::string& file)
+{
+    readScenario(file);
+}
+
+// The paired remote: its buttons from the hidraw nodes (whose key nodes are kept from the desktop
+// while the mapping runs), the voice service and the battery through BlueZ on the system bus.
+class BluezRemote final : public RunService {
+public:
+    explicit BluezRemote(RunContext& context)
+        : remote_(makeLinuxRemote(context.queue))
+    {
+        // What the application writes to the remote's voice service shows in the transcript.
+        if (sim::ApplicationTranscriber* transcriber = context.transcriber) {
+            MainQueue* queue = &context.queue;
+            remote_.bluetooth->onWrite = [transcriber, queue](const std::string& serviceUUID,
+                                             const std::string& characteristicUUID, const BleBytes& value) {
+                transcriber->voiceServiceWrite({queue->now(), serviceUUID, characteristicUUID, value});
+            };
+        }
+    }
+
+    void provide(RunPorts& ports) override
+    {
+        ports.ports.hidSystem = remote_.hidSystem.get();
+        ports.ports.bluetooth = remote_.bluetooth.get();
+        ports.ports.powerSources = remote_.powerSources.get();
+        ports.ports.powerStatusTool = remote_.powerStatusTool.get();
+    }
+    ServiceNote note() const override { return {texts::remoteEvent, std::string(texts::remoteBluez)}; }
+
+    void started(AppDelegate& delegate, double) override
+    {
+        AppDelegate* owner = &delegate;
+        remote_.hidSystem->grabRule().onNote = [owner](const std::string& text, bool warning) {
+            logRow(*owner, texts::grabEvent, text, warning);
+        };
+        remote_.powerSources->onSourcesChanged = [owner] { owner->iohidMonitor().refreshBattery(); };
+        // While the mapping is paused the remote's keys belong to the desktop again.
+        if (RemoteBarViewModel* viewModel = delegate.vm()) {
+            const auto follow = [this](const AppConfig& config) { remote_.hidSystem->setGrabEnabled(config.enabled); };
+            follow(viewModel->config.get());
+            enabledSubscription_ = viewModel->config.observe(follow);
+        }
+    }
+
+    void stopping() override
+    {
+        enabledSubscription_ = {};
+        remote_.hidSystem->grabRule().onNote = nullptr;
+        remote_.powerSources->onSourcesChanged = nullptr;
+    }
+
+private:
+    LinuxRemotePorts remote_;
+    Subscription enabledSubscription_;
+};
+
+std::unique_ptr<RunService> makeBluezRemote(RunContext& context, const std::string&)
+{
+    return std::make_unique<BluezRemote>(context);
+}
+
+// --- --events --------------------------------------------------------------------------------------
+
+// The desktop's poster of one kind (or the simulated one for `sim`), with its permission offers.
+class DesktopEvents final : public RunService {
+public:
+    DesktopEvents(RunContext& context, EventsOption option)
+        : desktop_(context.desktop)
+    {
+        desktop_.useEvents(option);
+    }
+
+    void provide(RunPorts& ports) override
+    {
+        if (LinuxEventPoster* poster = desktop_.eventPoster()) {
+            ports.ports.eventPoster = poster;
+            ports.eventPermissions = desktop_.permissions();
+        }
+    }
+    ServiceNote note() const override
+    {
+        return {texts::eventsEvent, desktop_.eventsLogText(), desktop_.eventsWarning()};
+    }
+    void started(AppDelegate& delegate, double) override
+    {
+        desktop_.onEventWarning
+            = [&delegate](const std::string& message) { logRow(delegate, texts::eventsEvent, message, true); };
+        desktop_.onRuleInstallFinished = [&delegate](bool installed, const std::string& message) {
+            logRow(delegate, texts::ruleEvent, installed ? std::string(texts::ruleInstalled) : message, !installed);
+        };
+    }
+    // After the application's own shutdown: whatever the poster still holds is let go.
+    void stopping() override
+    {
+        desktop_.stopEvents();
+        desktop_.onEventWarning = nullptr;
+        desktop_.onRuleInstallFinished = nullptr;
+    }
+
+private:
+    LinuxDesktop& desktop_;
+};
+
+template <EventsOption option> std::unique_ptr<RunService> makeDesktopEvents(RunContext& context, const std::string&)
+{
+    return std::make_unique<DesktopEvents>(context, option);
+}
+
+// --- --audio ---------------------------------------------------------------------------------------
+
+// The simulated audio system with its standard devices (a microphone, speakers, the virtual
+// microphone), in real time.
+class SimulatedAudio final : public RunService {
+public:
+    explicit SimulatedAudio(RunContext& context)
+        : audio_(context.machine.audio)
+    {
+        audio_.addStandardDevices();
+    }
+
+    void provide(RunPorts& ports) override { ports.transcribedAudio = &audio_; }
+    ServiceNote note() const override { return {texts::audioEvent, std::string(texts::audioSimulated)}; }
+    void started(AppDelegate&, double) override { }
+    void stopping() override { }
+
+private:
+    SimAudioSystem& audio_;
+};
+
+std::unique_ptr<RunService> makeSimulatedAudio(RunContext& context, const std::string&)
+{
+    return std::make_unique<SimulatedAudio>(context);
+}
+
+// The desktop's sound server (PulseAudio, or PipeWire's Pulse server): its devices, the virtual
+// microphone made for the run and removed at its end, and its installation as a drop-in. `auto`
+// falls back to the simulated audio when no server answers, and says so in the signal log.
+class DesktopAudio final : public RunService {
+public:
+    DesktopAudio(RunContext& context, AudioOption option)
+        : context_(context)
+        , made_(makeAudioBackend(option, context.queue, pulseAudioSettingsFromEnvironment()))
+    {
+        if (!made_.audio) context_.machine.audio.addStandardDevices();
+    }
+
+    void provide(RunPorts& ports) override
+    {
+        if (made_.audio) {
+            ports.ports.audioHardware = &made_.audio->hardware();
+            ports.virtualMicInstallation = &made_.audio->installation();
+        } else {
+            ports.transcribedAudio = &context_.machine.audio;
+        }
+    }
+    ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }
+    void started(AppDelegate& delegate, double) override
+    {
+        if (!made_.audio) return;
+        AppDelegate* owner = &delegate;
+        made_.audio->onRow = [owner](const AudioBackendRow& row) {
+            owner->appendLog(SignalChannel::system, row.code, "", row.event, row.summary, row.warning);
+        };
+    }
+    // The virtual microphone itself goes with this service, after the application let go of it.
+    void stopping() override
+    {
+        if (made_.audio) made_.audio->onRow = nullptr;
+    }
+
+private:
+    RunContext& context_;
+    MadeAudioBackend made_;
+};
+
+template <AudioOption option> std::unique_ptr<RunService> makeDesktopAudio(RunContext& context, const std::string&)
+{
+    return std::make_unique<DesktopAudio>(context, option);
+}
+
+// --- The switches' tables ----------------------------------------------------------------------
+
+// clang-format off
+constexpr std::array<ServiceChoice, 4> remoteTable{{
+    {"bluez", false, makeBluezRemote},
+    {"none", false, makeNoRemote},
+    {"demo", false, makeDemoRemote},
+    {"scenario", true, makeScenarioRemote, checkScenarioRemote},
+}};
+
+constexpr std::array<ServiceChoice, 4> eventsTable{{
+    {"auto", false, makeDesktopEvents<EventsOption::automatic>},
+    {"uinput", false, makeDesktopEvents<EventsOption::uinput>},
+    {"x11", false, makeDesktopEvents<EventsOption::x11>},
+    {"sim", false, makeDesktopEvents<EventsOption::sim>},
+}};
+
+constexpr std::array<ServiceChoice, 3> audioTable{{
+    {"auto", false, makeDesktopAudio<AudioOption::automatic>},
+    {"pulse", false, makeDesktopAudio<AudioOption::pulse>},
+    {"sim", false, makeSimulatedAudio},
+}};
+// clang-format on
+
+} // namespace
+
+std::span<const ServiceChoice> remoteChoices()
+{
+    return remoteTable;
+}
+
+std::span<const ServiceChoice> eventsChoices()
+{
+    return eventsTable;
+}
+
+std::span<const ServiceChoice> audioChoices()
+{
+    return audioTable;
+}
+
+ChosenService chooseService(
+    std::span<const ServiceChoice> choices, std::string_view switchName, const std::string& value)
+{
+    const size_t colon = value.find(':');
+    const std::string name = value.substr(0, colon);
+    for (const ServiceChoice& choice : choices) {
+        if (choice.name != name) continue;
+        if (choice.takesArgument && colon != std::string::npos && colon + 1 < value.size())
+            return {&choice, value.substr(colon + 1)};
+        if (!choice.takesArgument && colon == std::string::npos) return {&choice, {}};
+    }
+    std::string known;
+    for (const ServiceChoice& choice : choices)
+        known += (known.empty() ? "" : "|") + std::string(choice.name) + (choice.takesArgument ? ":FILE" : "");
+    throw std::invalid_argument(std::string(switchName) + " is " + known + ", not '" + value + "'");
+}
+
+void checkServiceSwitches(const std::string& remote, const std::string& events, const std::string& audio)
+{
+    struct Switch {
+        std::span<const ServiceChoice> choices;
+        std::string_view name;
+        const std::string& value;
+    };
+    const Switch switches[] = {{remoteChoices(), "--remote", remote}, {eventsChoices(), "--events", events},
+        {audioChoices(), "--audio", audio}};
+    for (const Switch& given : switches) {
+        const ChosenService chosen = chooseService(given.choices, given.name, given.value);
+        if (chosen.choice->check) chosen.choice->check(chosen.argument);
+    }
+}
+
+} // namespace tovaro::run

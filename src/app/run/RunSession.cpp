@@ -1,0 +1,245 @@
+#include "app/run/RunSession.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppEnvironment.h"
+#include "app/run/RunTexts.h"
+#include "model/ConfigStore.h"
+#include "model/RemoteButtonCatalog.h"
+#include "ui/RemoteBarViewModel.h"
+#include "ui/qt/ApplicationWindows.h"
+#include "ui/qt/SettingsWindowView.h"
+
+#include <stdexcept>
+
+namespace tovaro::run {
+
+namespace texts = runTexts;
+
+namespace {
+
+std::filesystem::path configFolder(const RunOptions& options)
+{
+    if (options.configFile) return options.configFile->parent_path();
+    return ConfigStore::standardLocation().file.parent_path();
+}
+
+LinuxDesktop::Settings desktopSettings(const RunOptions& options)
+{
+    LinuxDesktop::Settings settings;
+    settings.configFolder = configFolder(options);
+    settings.remoteVendorID = RemoteButtonCatalog::chromecastVID;
+    settings.remoteProductID = RemoteButtonCatalog::chromecastPID;
+    return settings;
+}
+
+} // namespace
+
+RunSession::RunSession(const RunOptions& options, MainQueue& queue)
+    : queue_(queue)
+    , origin_(queue.now())
+    , machine_(queue, sim::SimulatedMachineOptions{.arguments = options.launchSwitches})
+    , desktop_(queue, desktopSettings(options))
+    , context_{queue, machine_, desktop_, nullptr, [this] { requestQuit(); }}
+    , filePanels_(&desktop_.applicationCatalog())
+{
+    // Every switch is checked before anything is started or written.
+    const ChosenService remote = chooseService(remoteChoices(), "--remote", options.remote);
+    const ChosenService events = chooseService(eventsChoices(), "--events", options.events);
+    const ChosenService audio = chooseService(audioChoices(), "--audio", options.audio);
+    if (options.transcript) {
+        transcriptFile_.open(*options.transcript, std::ios::out | std::ios::trunc);
+        if (!transcriptFile_) throw std::invalid_argument("cannot write " + options.transcript->string());
+        transcript_ = std::make_unique<sim::Transcript>(transcriptFile_, true);
+        transcriber_ = std::make_unique<sim::ApplicationTranscriber>(*transcript_, queue_, origin_);
+        context_.transcriber = transcriber_.get();
+    }
+    remote_ = remote.choice->make(context_, remote.argument);
+    events_ = events.choice->make(context_, events.argument);
+    audio_ = audio.choice->make(context_, audio.argument);
+    for (RunService* service : {remote_.get(), events_.get(), audio_.get()}) service->provide(ports_);
+
+    permissions_ = std::make_unique<CombinedPermissions>(
+        ports_.remotePermissions ? *ports_.remotePermissions : static_cast<Permissions&>(machine_.permissions),
+        ports_.eventPermissions ? *ports_.eventPermissions : static_cast<Permissions&>(machine_.permissions));
+    sim::PortOverrides overrides = ports_.ports;
+    overrides.permissions = permissions_.get();
+    overrides.userDefaults = &desktop_.userDefaults();
+    overrides.loginItem = &desktop_.loginItem();
+    overrides.wallClock = &desktop_.wallClock();
+    overrides.processLauncher = &desktop_.processLauncher();
+    overrides.workspace = &desktop_.workspace();
+    if (!overrides.eventPoster) overrides.eventPoster = &machine_.poster;
+    if (transcriber_) {
+        // What the application starts, opens and posts shows in the transcript, whoever does it.
+        transcribingLauncher_ = std::make_unique<sim::TranscribingProcessLauncher>(*overrides.processLauncher,
+            desktop_.commandShell(), [this](const std::string& path, const std::vector<std::string>& arguments) {
+                transcript_->run(transcriber_->now(), path, arguments);
+            });
+        transcribingWorkspace_ = std::make_unique<sim::TranscribingWorkspace>(
+            *overrides.workspace, [this](std::string_view kind, const std::string& target) {
+                transcript_->open(transcriber_->now(), kind, target);
+            });
+        transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(*overrides.eventPoster,
+            [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
+        overrides.processLauncher = transcribingLauncher_.get();
+        overrides.workspace = transcribingWorkspace_.get();
+        overrides.eventPoster = transcribingPoster_.get();
+    }
+
+    overrides.keyEventMonitor = &keyEvents_;
+    workspace_ = overrides.workspace;
+
+    AppEnvironment environment = machine_.environment(overrides);
+    // The person's configuration (the standard place unless --config names one), the desktop's
+    // conventions and dialogs; no unified-log tool and no logging profile exist on Linux.
+    environment.configFile = options.configFile;
+    environment.desktopFlavour = DesktopFlavour::linuxDesktop;
+    environment.filePanels = &filePanels_;
+    environment.bluetoothProfilePaths.clear();
+    if (ports_.virtualMicInstallation) environment.virtualMicInstallation = ports_.virtualMicInstallation;
+    environment.bundlePath = desktop_.executable();
+    // A restart keeps the services, and the configuration when one was named; not the transcript,
+    // which the new instance would write over.
+    environment.relaunchArguments = {"--remote", options.remote, "--events", options.events, "--audio", options.audio};
+    if (options.configFile) {
+        environment.relaunchArguments.push_back("--config");
+        environment.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
+    }
+    delegate_ = std::make_unique<AppDelegate>(environment);
+}
+
+RunSession::~RunSession()
+{
+    life_.end();
+    windows_.reset();
+}
+
+SettingsWindow::ContentFactory RunSession::settingsWindowContent()
+{
+    SettingsWindowServices services{
+        &keyEvents_, &queue_, &filePanels_, workspace_, nullptr, DesktopFlavour::linuxDesktop};
+    return [services](RemoteBarViewModel& viewModel, QWidget* parent) {
+        auto* view = new SettingsWindowView(viewModel, services, parent);
+        return SettingsWindow::Content{
+            view, [view](bool systemDark, bool highContrast) { view->setEnvironment(systemDark, highContrast); }};
+    };
+}
+
+void RunSession::launch()
+{
+    if (launched_) return;
+    launched_ = true;
+    wireWindowHost();
+    delegate_->onTerminate = life_.guard([this] { requestQuit(); });
+    if (transcriber_) transcriber_->attach(*delegate_, ports_.transcribedAudio);
+    delegate_->applicationDidFinishLaunching();
+    if (transcriber_) transcriber_->observeLaunched();
+    logServices();
+    // The remote last: its first events may come at once.
+    for (RunService* service : {events_.get(), audio_.get(), remote_.get()}) service->started(*delegate_, origin_);
+}
+
+void RunSession::requestQuit()
+{
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    if (onQuit) onQuit();
+}
+
+void RunSession::terminate(const std::function<void()>& drainPending)
+{
+    if (terminated_ || !launched_) return;
+    terminated_ = true;
+    // Nothing more arrives from the remote, then the application's own shutdown.
+    remote_->stopping();
+    if (windows_) windows_->closePopover();
+    delegate_->applicationWillTerminate();
+    if (drainPending) drainPending();
+    // Whatever the poster still holds is let go only now, after the application let go itself.
+    events_->stopping();
+    audio_->stopping();
+    if (transcriber_) {
+        transcriber_->detach();
+        transcriptFile_.flush();
+    }
+}
+
+void RunSession::reopen(const std::vector<std::string>& arguments)
+{
+    if (!launched_ || quitRequested_) return;
+    RunOptions options;
+    try {
+        options = RunOptions::parse(arguments);
+    } catch (const std::invalid_argument&) {
+        return;
+    }
+    if (!options.serviceSwitches.empty()) {
+        std::string names;
+        for (const std::string& name : options.serviceSwitches) names += (names.empty() ? "" : " ") + name;
+        delegate_->appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::reopenEvent),
+            std::string(texts::reopenServicesIgnoredPrefix) + names, true);
+    }
+    delegate_->handleReopen(options.launchSwitches);
+}
+
+void RunSession::wireWindowHost()
+{
+    WindowHost& host = delegate_->windowHost();
+    host.onSetupStatusItem = life_.guard([this] { makeWindows(); });
+    host.onRequest = life_.guard([this](const WindowRequest& request) {
+        if (!windows_) return;
+        if (request.kind == WindowRequest::Kind::popover)
+            windows_->showPopover(request.activateApp);
+        else
+            windows_->openSettingsWindow(request.activateApp);
+    });
+    host.onClosePopover = life_.guard([this] {
+        if (windows_) windows_->closePopover();
+    });
+    host.onApplyAppearance = life_.guard([this](VeltaAppearanceMode) {
+        if (windows_) windows_->applyAppearance();
+    });
+    host.onUpdateStatusIcon = life_.guard([this] {
+        if (windows_) windows_->updateStatusIcon();
+    });
+    host.onPopoverLayoutSync = life_.guard([this] {
+        if (windows_) windows_->syncPopoverContentSize(true);
+    });
+}
+
+void RunSession::makeWindows()
+{
+    if (windows_ || !delegate_->vm()) return;
+    ApplicationWindows::Options options;
+    options.settingsContent = settingsWindowContent();
+    windows_
+        = std::make_unique<ApplicationWindows>(queue_, *delegate_->vm(), desktop_.userDefaults(), std::move(options));
+    AppDelegate& delegate = *delegate_;
+    windows_->onStatusItemClicked = [&delegate] { delegate.togglePopover(); };
+    windows_->onPopoverClosed = [&delegate] { delegate.windowHost().popoverClosed(); };
+    windows_->onSettingsWindowClosed = [&delegate] { delegate.windowHost().settingsWindowClosed(); };
+    windows_->onSettingsWindowActivated = [&delegate] {
+        delegate.refreshAccessibilityStatus();
+        delegate.refreshAudioInputState();
+    };
+    windows_->onOpenSettingsRequested = [&delegate] { delegate.openSettingsWindow(std::nullopt, std::nullopt, true); };
+    windows_->onQuitRequested = [&delegate] { delegate.terminate(); };
+    windows_->onStatusItemAvailabilityChanged = [&delegate](bool visible) {
+        delegate.appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::trayEvent),
+            std::string(visible ? texts::trayShown : texts::trayMissing), !visible);
+    };
+    windows_->onDesktopAppearanceChanged
+        = [&delegate] { delegate.applyAppearance(delegate.vm()->appearanceMode.get()); };
+    windows_->setupStatusItem();
+}
+
+void RunSession::logServices()
+{
+    for (RunService* service : {remote_.get(), events_.get(), audio_.get()}) {
+        const ServiceNote note = service->note();
+        delegate_->appendLog(
+            SignalChannel::system, std::string(texts::noCode), "", std::string(note.event), note.summary, note.warning);
+    }
+}
+
+} // namespace tovaro::run

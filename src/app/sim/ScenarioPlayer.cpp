@@ -1,0 +1,154 @@
+#include "app/sim/ScenarioPlayer.h"
+
+#include "app/AppDelegate.h"
+#include "app/sim/Scenario.h"
+#include "app/sim/SimulatedMachine.h"
+#include "app/sim/UiCallbacks.h"
+#include "model/AppConfig.h"
+#include "model/RemoteButtonCatalog.h"
+#include "ui/RemoteBarViewModel.h"
+
+namespace tovaro::sim {
+
+ScenarioPlayer::ScenarioPlayer(MainQueue& queue, SimulatedMachine& machine)
+    : queue_(queue)
+    , machine_(machine)
+{
+}
+
+ScenarioPlayer::~ScenarioPlayer()
+{
+    if (remote_) {
+        remote_->onWrite = nullptr;
+        machine_.bluetooth.detach(*remote_);
+    }
+    if (device_) machine_.hid.remove(device_);
+}
+
+bool ScenarioPlayer::isDeviceSide(const ScenarioAction& action)
+{
+    return !std::holds_alternative<UiCall>(action) && !std::holds_alternative<ConfigChange>(action)
+        && !std::holds_alternative<End>(action);
+}
+
+void ScenarioPlayer::apply(const ScenarioEvent& event)
+{
+    std::visit(
+        [this](const auto& action) {
+            using T = std::decay_t<decltype(action)>;
+            if constexpr (std::is_same_v<T, RemoteAttach>)
+                attachRemote(action);
+            else if constexpr (std::is_same_v<T, RemoteDetach>)
+                detachRemote();
+            else if constexpr (std::is_same_v<T, HidReport>)
+                sendReport(action);
+            else if constexpr (std::is_same_v<T, LogLine>)
+                feedLogLine(action);
+            else if constexpr (std::is_same_v<T, AtvvNotification>)
+                notifyVoiceService(action);
+            else if constexpr (std::is_same_v<T, BluetoothState>)
+                setBluetoothState(action);
+            else if constexpr (std::is_same_v<T, Recording>)
+                machine_.audio.setOtherProcessRecording(action.recording);
+            else if constexpr (std::is_same_v<T, UiCall>)
+                applyUi(action);
+            else if constexpr (std::is_same_v<T, ConfigChange>)
+                changeConfig(action);
+        },
+        event.action);
+}
+
+void ScenarioPlayer::attachRemote(const RemoteAttach& attach)
+{
+    if (device_ || remote_) detachRemote();
+    PropertyDictionary properties{
+        {"VendorID", int64_t{RemoteButtonCatalog::chromecastVID}},
+        {"ProductID", int64_t{RemoteButtonCatalog::chromecastPID}},
+        {"Product", attach.name.value_or(defaultRemoteName)},
+    };
+    if (attach.manufacturer) properties["Manufacturer"] = *attach.manufacturer;
+    if (attach.versionNumber) properties["VersionNumber"] = *attach.versionNumber;
+    if (attach.firmware) properties["kBTFirmwareRevisionKey"] = *attach.firmware;
+    if (attach.serial) properties["SerialNumber"] = *attach.serial;
+    if (attach.address) properties["DeviceAddress"] = *attach.address;
+    if (attach.physicalUUID) properties["PhysicalDeviceUniqueID"] = *attach.physicalUUID;
+    if (attach.battery) properties["BatteryStrength"] = *attach.battery;
+    device_ = machine_.hid.attach(std::move(properties));
+
+    SimATVVRemote::Options voice;
+    voice.version = attach.atvvV04 ? ATVVVersion::v04 : ATVVVersion::v10;
+    remote_ = std::make_unique<SimATVVRemote>(
+        queue_, attach.physicalUUID.value_or(defaultPeripheralID), attach.name.value_or(defaultRemoteName), voice);
+    remote_->onWrite = [this](const SimBlePeripheral::Write& write) {
+        if (onVoiceServiceWrite) onVoiceServiceWrite(write);
+    };
+    machine_.bluetooth.attach(*remote_);
+}
+
+void ScenarioPlayer::detachRemote()
+{
+    if (device_) {
+        machine_.hid.remove(device_);
+        device_.reset();
+    }
+    if (remote_) {
+        machine_.bluetooth.detach(*remote_);
+        remote_->onWrite = nullptr;
+        departedRemotes_.push_back(std::move(remote_));
+    }
+}
+
+void ScenarioPlayer::sendReport(const HidReport& report)
+{
+    if (!device_) return; // nobody sends reports without a remote
+    // The platform hands over a report of a device with report ids with the id as first byte.
+    std::vector<uint8_t> bytes;
+    if (report.reportId != 0) bytes.push_back(static_cast<uint8_t>(report.reportId));
+    bytes.insert(bytes.end(), report.bytes.begin(), report.bytes.end());
+    machine_.hid.sendInputReport(device_, static_cast<uint32_t>(report.reportId), std::move(bytes));
+}
+
+void ScenarioPlayer::feedLogLine(const LogLine& line)
+{
+    // The same path as the tool's standard output: splitting, parsing, attribution, delivery.
+    if (delegate_) delegate_->btleLogMonitor().feedStandardOutput(line.text + "\n");
+}
+
+void ScenarioPlayer::notifyVoiceService(const AtvvNotification& notification)
+{
+    if (!remote_) return;
+    if (notification.characteristic == AtvvNotification::Characteristic::control)
+        remote_->sendControl(notification.bytes);
+    else
+        remote_->sendAudio(notification.bytes);
+}
+
+void ScenarioPlayer::setBluetoothState(const BluetoothState& state)
+{
+    if (state.state == "poweredOn")
+        machine_.bluetooth.setState(BleManagerState::poweredOn);
+    else if (state.state == "poweredOff")
+        machine_.bluetooth.setState(BleManagerState::poweredOff);
+    else if (state.state == "unauthorized") {
+        machine_.permissions.setBluetoothAuthorization(Permissions::BluetoothAuthorization::denied);
+        machine_.bluetooth.setState(BleManagerState::unauthorized);
+    }
+}
+
+void ScenarioPlayer::applyUi(const UiCall& call)
+{
+    if (RemoteBarViewModel* vm = delegate_ ? delegate_->vm() : nullptr) uiCallbacks::apply(*vm, call);
+}
+
+void ScenarioPlayer::changeConfig(const ConfigChange& change)
+{
+    RemoteBarViewModel* vm = delegate_ ? delegate_->vm() : nullptr;
+    if (!vm) return;
+    auto config = applyConfigChange(vm->config.get(), change.patch);
+    if (!config) return; // checked when the scenario was read
+    // As a settings view does: the view model holds the new value, then announces it.
+    vm->config.set(*config);
+    if (vm->onConfigChanged) vm->onConfigChanged(vm->config.get());
+}
+
+} // namespace tovaro::sim
