@@ -14,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tovaro {
 
@@ -47,7 +49,14 @@ public:
         for (const auto& chip : chips_) width += content(chip).width() + gap;
         return QSize(static_cast<int>(std::ceil(width - gap + 8)), 30);
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // At its narrowest each chip keeps its dot and a little of its label; the buttons beside it
+    // keep their whole titles.
+    QSize minimumSizeHint() const override
+    {
+        const double each = 5.5 + 4 + minimumLabel;
+        const double count = static_cast<double>(chips_.size());
+        return QSize(static_cast<int>(std::ceil(16 + count * each + std::max(0.0, count - 1) * gap)), 30);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -59,10 +68,29 @@ protected:
             painter.setBrush(palette_.rowHover);
             painter.drawRoundedRect(QRectF(rect()), 9, 9);
         }
+        // Short of room, the widest labels give way first (elided in the middle): every chip is
+        // cut to one common width, the largest that fits.
+        std::vector<double> widths;
+        for (const auto& chip : chips_) widths.push_back(content(chip).width());
+        const double room = width() - 16 - std::max(0.0, static_cast<double>(chips_.size()) - 1) * gap;
+        double cap = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+        const auto total = [&](double limit) {
+            double sum = 0;
+            for (double w : widths) sum += std::min(w, limit);
+            return sum;
+        };
+        if (total(cap) > room) {
+            double low = 0, high = cap;
+            for (int step = 0; step < 30; ++step) {
+                const double middle = (low + high) / 2;
+                (total(middle) > room ? high : low) = middle;
+            }
+            cap = std::max(low, 5.5 + 4 + minimumLabel);
+        }
         double x = 8;
-        for (const auto& chip : chips_) {
-            auto item = content(chip);
-            double width = item.width();
+        for (size_t i = 0; i < chips_.size(); ++i) {
+            auto item = content(chips_[i]);
+            const double width = std::min(widths[i], cap);
             item.paint(painter, QRectF(x, 0, width, height()), palette_.inkSecondary);
             x += width + gap;
         }
@@ -70,6 +98,7 @@ protected:
 
 private:
     static constexpr double gap = 9;
+    static constexpr double minimumLabel = 14;
 
     VeltaButtonContent content(const FooterChip& chip) const
     {
@@ -107,6 +136,7 @@ PopoverFooterBar::PopoverFooterBar(RemoteBarViewModel& viewModel, const VeltaPal
     quitOptions.capsule = true;
     quit_ = new VeltaGlassButton(palette, qtText(popoverTexts::quit), quitOptions, this);
     quit_->setObjectName("quitButton");
+    quit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     quit_->setToolTip(qtText(popoverTexts::quitHelp));
     quit_->installEventFilter(this);
     connect(quit_, &QAbstractButton::clicked, this, [this] { perform(viewModel_, PopoverCommand::quit); });
@@ -119,6 +149,7 @@ PopoverFooterBar::PopoverFooterBar(RemoteBarViewModel& viewModel, const VeltaPal
     openOptions.fontSize = 12;
     auto* open = new VeltaPrimaryPillButton(palette, qtText(popoverTexts::openMainWindow), openOptions, this);
     open->setObjectName("openMainWindow");
+    open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(open, &QAbstractButton::clicked, this, [this] { perform(viewModel_, PopoverCommand::openOverview); });
     row->addWidget(open);
     refresh();
