@@ -5,6 +5,7 @@
 // handled the whole combination. Each iteration is timed by hand; the median and the 99th
 // percentile over all iterations are reported as counters (in microseconds).
 #include "actions/ActionDispatcher.h"
+#include "app/sim/TranscribingPorts.h"
 #include "core/ManualMainQueue.h"
 #include "platform/linux/X11EventPoster.h"
 #include "platform/sim/SimEventPoster.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/linux/support/PrivateXServer.h"
@@ -24,47 +26,6 @@ using namespace tovaro;
 using Steady = std::chrono::steady_clock;
 
 namespace {
-
-// Forwards to a poster and notes when the first key-down has been posted.
-class TimingPoster final : public EventPoster {
-public:
-    explicit TimingPoster(EventPoster& inner)
-        : inner_(inner)
-    {
-    }
-    std::optional<Steady::time_point> firstKeyDownPosted;
-
-    bool isAccessibilityTrusted() const override { return inner_.isAccessibilityTrusted(); }
-    bool preflightPostEventAccess() const override { return inner_.preflightPostEventAccess(); }
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) override
-    {
-        return inner_.createKeyboardEvent(keyCode, keyDown);
-    }
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) override
-    {
-        return inner_.createSystemDefinedEvent(data1);
-    }
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) override
-    {
-        return inner_.createMouseEvent(type, location);
-    }
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) override
-    {
-        return inner_.createScrollWheelEvent(lines);
-    }
-    void post(const KeyboardEvent& event) override
-    {
-        inner_.post(event);
-        if (event.type == KeyboardEvent::Type::keyDown && !firstKeyDownPosted) firstKeyDownPosted = Steady::now();
-    }
-    void post(const SystemDefinedEvent& event) override { inner_.post(event); }
-    void post(const MouseEvent& event) override { inner_.post(event); }
-    void post(const ScrollWheelEvent& event) override { inner_.post(event); }
-    std::optional<ScreenPoint> cursorPosition() const override { return inner_.cursorPosition(); }
-
-private:
-    EventPoster& inner_;
-};
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -82,20 +43,25 @@ const MappedAction commandC{
 template <typename After>
 void measure(benchmark::State& state, EventPoster& poster, ManualMainQueue& queue, bool timeAfter, After after)
 {
-    TimingPoster timing(poster);
+    // The transcribing poster reports each event once it was handed to the real one.
+    std::optional<Steady::time_point> firstKeyDownPosted;
+    sim::TranscribingEventPoster timing(poster, [&](const SimEventPoster::Event& event) {
+        const auto* key = std::get_if<KeyboardEvent>(&event);
+        if (key && key->type == KeyboardEvent::Type::keyDown && !firstKeyDownPosted) firstKeyDownPosted = Steady::now();
+    });
     SimProcessLauncher launcher;
     SimWorkspace workspace;
     ActionDispatcher dispatcher(timing, launcher, workspace, queue, DesktopFlavour::linuxDesktop);
     std::vector<double> micros;
     micros.reserve(1 << 16);
     for (auto _ : state) {
-        timing.firstKeyDownPosted.reset();
+        firstKeyDownPosted.reset();
         const auto start = Steady::now();
         if (!dispatcher.trigger(commandC)) {
             state.SkipWithError("the key combination was not posted");
             break;
         }
-        auto end = timing.firstKeyDownPosted.value_or(Steady::now());
+        auto end = firstKeyDownPosted.value_or(Steady::now());
         if (timeAfter) {
             after();
             end = Steady::now();

@@ -74,9 +74,7 @@ int runRun(const Arguments& arguments, Io& io)
         io.err << "tovaro run: warning: no private runtime folder; a later start will not find this one\n";
     }
     // The pictures the application ships: beside the program, or where an installation puts them.
-    const std::filesystem::path programFolder
-        = std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).parent_path();
-    KeymapGuideAsset::setFolders(programFolder / "resources", programFolder.parent_path() / "share/tovaro");
+    KeymapGuideAsset::useFoldersOf(QCoreApplication::applicationFilePath().toStdString());
     QtMainQueue queue;
     // Installed before anything runs, so an early signal still ends the run in order.
     TerminationSignals signals;

@@ -85,6 +85,12 @@ void KeymapGuideAsset::setFolders(std::filesystem::path resourceFolder, std::fil
     cache() = Cache{};
 }
 
+void KeymapGuideAsset::useFoldersOf(const std::filesystem::path& program)
+{
+    const std::filesystem::path folder = program.parent_path();
+    setFolders(folder / "resources", folder.parent_path() / "share" / "tovaro");
+}
+
 std::filesystem::path KeymapGuideAsset::applicationResourceFolder()
 {
     if (!QCoreApplication::instance()) return {};

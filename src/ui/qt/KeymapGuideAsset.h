@@ -31,6 +31,9 @@ public:
     // start. Changing them forgets the cached picture. Until they are set, the resource folder is
     // applicationResourceFolder() and the installed one share/tovaro beside the program's bin folder.
     static void setFolders(std::filesystem::path resourceFolder, std::filesystem::path installedFolder);
+    // The folders of a program at `program`: "resources" beside it (a build tree), then the
+    // installation's share/tovaro (PREFIX/bin/tovaro → PREFIX/share/tovaro).
+    static void useFoldersOf(const std::filesystem::path& program);
     // "resources" beside the running program, where the build puts the pictures it draws.
     static std::filesystem::path applicationResourceFolder();
 

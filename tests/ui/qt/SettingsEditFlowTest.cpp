@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
@@ -119,4 +120,15 @@ TEST(SettingsEditFlow, ABackPressRecordedInTheMappingsPageIsSavedOnceAndThenPost
     EXPECT_FALSE(keysOfZ[1].keyDown);
     EXPECT_TRUE(keysOfZ[0].flags & eventFlags::control);
     EXPECT_FALSE(keysOfZ[0].flags & eventFlags::command);
+    // The transcript of that press says the same: a key-down of Z (key code 6) with Control.
+    bool transcribed = false;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const auto entry = nlohmann::json::parse(line);
+        if (entry.at("t").get<double>() < 2.0 || !entry.contains("post")) continue;
+        const auto& post = entry.at("post");
+        if (post.at("type") == "keyDown" && post.at("keyCode") == 6)
+            transcribed = (post.at("flags").get<uint64_t>() & eventFlags::control) != 0;
+    }
+    EXPECT_TRUE(transcribed) << out.str();
 }
