@@ -78,6 +78,7 @@ void RemoteBarViewModel::observeAll(SubscriptionSet& into, const std::function<v
     add(isVendrelDriverInstalled);
     add(isVendrelDriverActive);
     add(isInstallingVirtualMic);
+    add(platformServices);
     add(activePage);
     add(previousPage);
     add(settingsSection);
@@ -350,6 +351,9 @@ std::string RemoteBarViewModel::diagnosticSummaryText() const
     lines.push_back(join({t::logStream, flag(isLogStreamRunning.get()), t::profileWasVerified,
         flag(profileVerified.get()), t::iohidPackets, number(iohidPacketCount.get()), t::decodedLogPackets,
         number(decodedLogPacketCount.get()), t::redactedPackets, number(redactedCount.get())}));
+    for (const PlatformServiceNote& note : platformServices.get())
+        lines.push_back(join({t::platformService, note.service, ": ", note.summary,
+            note.needsAttention ? t::platformServiceWarning : std::string_view()}));
     lines.push_back(std::string(t::recentSignals));
     std::size_t shown = std::min(logs->size(), summaryLogRows);
     for (std::size_t i = 0; i < shown; ++i) {

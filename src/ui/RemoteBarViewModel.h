@@ -50,6 +50,14 @@ public:
     DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
 
     // --- Published state, in the order views list it -------------------------------------------
+    // A desktop run's platform services as the diagnostics report names them: which backend
+    // serves each, or why it cannot. Empty in the simulator.
+    struct PlatformServiceNote {
+        std::string service;
+        std::string summary;
+        bool needsAttention = false;
+        bool operator==(const PlatformServiceNote&) const = default;
+    };
     Published<AppConfig> config;
     Published<RemoteDeviceInfo> deviceInfo;
     // Accessibility and event posting both allowed.
@@ -89,6 +97,7 @@ public:
     Published<bool> isVendrelDriverInstalled{false};
     Published<bool> isVendrelDriverActive{false};
     Published<bool> isInstallingVirtualMic{false};
+    Published<std::vector<PlatformServiceNote>> platformServices;
     // Written through navigate, returnFromSettings and setActiveTab.
     PublishedBy<RemoteBarPage, RemoteBarViewModel> activePage{RemoteBarPage::overview};
     PublishedBy<RemoteBarPage, RemoteBarViewModel> previousPage{RemoteBarPage::overview};

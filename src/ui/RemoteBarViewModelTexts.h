@@ -75,6 +75,9 @@ inline constexpr std::string_view profileWasVerified = " | 描述文件曾验证
 inline constexpr std::string_view iohidPackets = " | IOHID 包数: ";
 inline constexpr std::string_view decodedLogPackets = " | 解码日志包: ";
 inline constexpr std::string_view redactedPackets = " | 脱敏包(<private>): ";
+// One line per platform service of a desktop run (the backend in use, or why it is missing).
+inline constexpr std::string_view platformService = "平台服务 · ";
+inline constexpr std::string_view platformServiceWarning = " (需处理)";
 inline constexpr std::string_view recentSignals = "--- 最近 30 条信号 ---";
 inline constexpr std::string_view arrow = " -> ";
 } // namespace summary

@@ -809,6 +809,19 @@ TEST_F(RemoteBarViewModelTest, SummaryToTheLetter)
         "[System] —  -> 监听已启动 IOHID + BTLEServer + ATVV");
 }
 
+TEST_F(RemoteBarViewModelTest, SummaryNamesEachPlatformServiceAndWhatNeedsAttentionBeforeTheSignals)
+{
+    auto vm = make();
+    vm->platformServices.set({{"合成输入", "XTest（X11 显示 :1）", false},
+        {"音频", "连不上声音服务器，改用模拟声卡", true}});
+    const std::string text = vm->diagnosticSummaryText();
+    EXPECT_NE(text.find("平台服务 · 合成输入: XTest（X11 显示 :1）\n"
+                        "平台服务 · 音频: 连不上声音服务器，改用模拟声卡 (需处理)\n"
+                        "--- 最近 30 条信号 ---"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(RemoteBarViewModelTest, SummaryListsTheThirtyNewestRows)
 {
     auto vm = make();

@@ -235,11 +235,15 @@ void RunSession::makeWindows()
 
 void RunSession::logServices()
 {
+    std::vector<RemoteBarViewModel::PlatformServiceNote> notes;
     for (RunService* service : {remote_.get(), events_.get(), audio_.get()}) {
         const ServiceNote note = service->note();
         delegate_->appendLog(
             SignalChannel::system, std::string(texts::noCode), "", std::string(note.event), note.summary, note.warning);
+        notes.push_back({std::string(note.event), note.summary, note.warning});
     }
+    // The log scrolls on; the diagnostics report keeps what each service found.
+    if (RemoteBarViewModel* viewModel = delegate_->vm()) viewModel->platformServices.set(std::move(notes));
 }
 
 } // namespace tovaro::run
