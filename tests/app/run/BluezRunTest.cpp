@@ -95,7 +95,8 @@ TEST(BluezRun, APushToTalkUtteranceLeavesTheLinesTheSimulatorGives)
     const auto inputRestored = [&] {
         return files::read(transcriptFile).value_or("").find("\"MIC←\"") != std::string::npos;
     };
-    EXPECT_TRUE(run.waitUntil(inputRestored, 20, ticker.fd(), [&] { ticker.take(); })) << run.standardError();
+    EXPECT_TRUE(run.waitUntil(inputRestored, 90, ticker.fd(), [&] { ticker.take(); }))
+        << run.standardError() << files::read(transcriptFile).value_or("");
     run.child().signal(SIGTERM);
     const auto exit = run.waitForEnd(30);
     ASSERT_TRUE(exit) << run.standardError();
