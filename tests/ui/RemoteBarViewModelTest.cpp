@@ -923,6 +923,8 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
             [](auto& vm) { vm.isVendrelDriverActive.set(true); }},
         {"isInstallingVirtualMic", [](auto& vm) { vm.isInstallingVirtualMic.set(false); },
             [](auto& vm) { vm.isInstallingVirtualMic.set(true); }},
+        {"platformServices", [](auto& vm) { vm.platformServices.set({}); },
+            [](auto& vm) { vm.platformServices.set({{"音频", "模拟声卡与虚拟麦", false}}); }},
         {"activePage and previousPage", [](auto& vm) { vm.navigate(RemoteBarPage::overview); },
             [](auto& vm) { vm.navigate(RemoteBarPage::diagnostics); }},
         {"settingsSection", [](auto& vm) { vm.settingsSection.set(RemoteSettingsSection::audio); },
