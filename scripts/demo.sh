@@ -7,8 +7,10 @@
 #
 # Everything it makes goes to demo-out/ (or DEMO_OUT): the transcript, a WAV of what the virtual
 # microphone carried, what reached the X server, and pictures of the tray icon, the popover and
-# the settings window. Standard output carries the short summary; the set-up's and the build's
-# progress go to standard error. `build/tovaro simulate demo` is the quick deterministic run.
+# the settings window. Standard output carries only the run's transcript (JSON Lines), so
+# `scripts/demo.sh > run.jsonl` is a JSON Lines file; the short summary comes last on standard
+# error, after the set-up's and the build's progress. `build/tovaro simulate demo` is the quick
+# deterministic run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -139,4 +141,5 @@ echo "== pictures of the interface as the demo leaves it" >&2
 "$tovaro" snapshot settings:mappings --scenario demo --desktop linux --appearance dark \
   --out "$out/settings-mappings-dark.png" >&2
 
-/usr/bin/python3 scripts/demo_summary.py "$out" "$work/default-inputs" "$work/sources-after" "$virtual_mic"
+cat "$out/transcript.jsonl"
+/usr/bin/python3 scripts/demo_summary.py "$out" "$work/default-inputs" "$work/sources-after" "$virtual_mic" >&2
