@@ -68,10 +68,11 @@ public:
         playback_.start(origin);
     }
 
+    // Nothing more is played; what the application's shutdown still writes to the remote (the
+    // microphone's close) goes on into the transcript.
     void stopping() override
     {
         playback_.stop();
-        player_.onVoiceServiceWrite = nullptr;
         player_.setDelegate(nullptr);
     }
 

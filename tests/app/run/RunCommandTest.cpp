@@ -312,9 +312,10 @@ TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptS
     EXPECT_FALSE(recorder.anyButtonDown());
 }
 
-TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
+TEST(RunCommand, HoweverTheRunEndsNothingStaysHeldAndTheMicrophoneIsGivenBack)
 {
-    // The up key holds Shift down for as long as it is held; the remote never lets go of it.
+    // The up key holds Shift down for as long as it is held; the remote never lets go of it. A
+    // tap of the voice key opens the hands-free microphone, which nothing closes either.
     AppConfig config = AppConfig::defaultConfig();
     for (ButtonBinding& binding : config.bindings)
         if (binding.code == "0x0042")
@@ -326,39 +327,58 @@ TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
     for (const auto& c : cases) {
         RunPlace place;
         ASSERT_TRUE(place.isReady()) << place.x.error();
+        PrivatePulseServer sound;
+        ASSERT_TRUE(sound.isRunning()) << sound.error();
+        const auto defaultInput = [&] {
+            std::string name = sound.pactl({"get-default-source"}).value_or("?");
+            while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+            return name;
+        };
+        const auto sources = [&] { return sound.pactl({"list", "short", "sources"}).value_or(""); };
+        ASSERT_EQ(defaultInput(), "desk_mic") << c.name;
         XRecorder recorder(place.x.display());
         ASSERT_TRUE(recorder.isOpen());
         const auto configFile = place.dir / "config/mappings.json";
         std::filesystem::create_directories(configFile.parent_path());
         ASSERT_TRUE(files::writeAtomically(configFile, config.encode()));
         const auto scenario = place.dir / "hold.jsonl";
-        const std::string end = c.signal ? "600" : "1.5";
+        const std::string end = c.signal ? "600" : "4";
         ASSERT_TRUE(files::writeAtomically(scenario,
             "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n"
-            "{\"t\":0.2,\"hid\":{\"reportId\":1,\"bytes\":\"03\"}}\n"
+            "{\"t\":0.2,\"atvvCtl\":\"04 01 02 03\"}\n"
+            "{\"t\":0.5,\"atvvCtl\":\"00 02\"}\n"
+            "{\"t\":0.8,\"hid\":{\"reportId\":1,\"bytes\":\"03\"}}\n"
             "{\"t\":"
                 + end + ",\"end\":true}\n"));
         const auto transcriptFile = place.dir / "t.jsonl";
         RunProcess run(place,
-            {"--remote", "scenario:" + scenario.string(), "--events", "x11", "--audio", "sim", "--transcript",
-                transcriptFile.string(),
-                "--config", configFile.string()});
+            {"--remote", "scenario:" + scenario.string(), "--events", "x11", "--audio", "pulse", "--transcript",
+                transcriptFile.string(), "--config", configFile.string()},
+            {"PULSE_SERVER=" + sound.address()});
         ASSERT_TRUE(run.isStarted()) << c.name;
         Strings seen;
         auto take = [&] {
             for (std::string& line : recorder.take()) seen.push_back(std::move(line));
         };
-        const int xFd = ConnectionNumber(recorder.display());
+        // Shift is down in the X server, the microphone is open on the remote and the default
+        // input is the virtual microphone.
+        Ticker ticker;
         const bool held = run.waitUntil(
             [&] {
                 return std::any_of(seen.begin(), seen.end(),
-                    [](const std::string& line) { return line.starts_with("press Shift_L"); });
+                           [](const std::string& line) { return line.starts_with("press Shift_L"); })
+                    && files::read(transcriptFile).value_or("").find("\"atvvWrite\":\"0C 00\"") != std::string::npos
+                    && defaultInput() == virtualMicrophone;
             },
-            60, xFd, take);
-        ASSERT_TRUE(held) << c.name << "\n" << run.standardError();
+            60, ticker.fd(),
+            [&] {
+                ticker.take();
+                take();
+            });
+        ASSERT_TRUE(held) << c.name << "\n" << run.standardError() << files::read(transcriptFile).value_or("");
         EXPECT_FALSE(recorder.keysDown().empty()) << c.name;
         if (c.signal) run.child().signal(c.signal);
-        const auto exit = run.waitForEnd(60, xFd, take);
+        const auto exit = run.waitForEnd(60, ConnectionNumber(recorder.display()), take);
         ASSERT_TRUE(exit) << c.name << "\n" << run.standardError();
         // An orderly end: the application's own shutdown ran and the program exited normally.
         EXPECT_TRUE(exit->exited && exit->status == 0) << c.name << "\n" << run.standardError();
@@ -366,11 +386,22 @@ TEST(RunCommand, HoweverTheRunEndsNoKeyStaysDownInTheXServer)
         EXPECT_TRUE(recorder.keysDown().empty()) << c.name;
         EXPECT_FALSE(recorder.anyButtonDown()) << c.name;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "release Shift_L"), 1) << c.name;
-        // The transcript shows the release once, as the shutdown's.
+        // The transcript shows the release once, as the shutdown's, and the microphone closed on
+        // the remote once.
+        const auto transcript = readTranscript(transcriptFile);
         int releases = 0;
-        for (const auto& post : postLines(readTranscript(transcriptFile)))
-            if (post.at("type") == "flagsChanged" && (post.at("flags").get<uint64_t>() & 0x20000) == 0) ++releases;
+        for (const auto& post : postLines(transcript))
+            if (post.at("type") == "flagsChanged" && post.at("keyCode") == 56
+                && (post.at("flags").get<uint64_t>() & 0x20000) == 0)
+                ++releases;
         EXPECT_EQ(releases, 1) << c.name;
+        int closes = 0;
+        for (const auto& line : transcript)
+            if (line.contains("atvvWrite") && line.at("atvvWrite").get<std::string>().starts_with("0D")) ++closes;
+        EXPECT_EQ(closes, 1) << c.name << "\n" << files::read(transcriptFile).value_or("");
+        // The sound server has its own microphone back as the default and no virtual one left.
+        EXPECT_EQ(defaultInput(), "desk_mic") << c.name;
+        EXPECT_EQ(sources().find(virtualMicrophone), std::string::npos) << c.name << "\n" << sources();
     }
 }
 
