@@ -74,7 +74,7 @@ def main():
     removed = virtual_mic not in sources_file.read_text()
 
     print(f"buttons seen:            {len(codes)} of {BUTTON_COUNT}")
-    print(f"keys in the X server:    {presses} key presses ({key_downs} key-down events in the transcript)")
+    print(f"keys in the X server:    {presses} key presses (the transcript's {key_downs} key-downs with their modifiers)")
     print(f"speech recorded:         {spoken:.1f} s of speech in {recorded:.1f} s from the virtual microphone")
     print(f"default input:           {' -> '.join(inputs) if inputs else 'unknown'}")
     print(f"virtual microphone:      {'removed at the end' if removed else 'STILL PRESENT at the end'}")
