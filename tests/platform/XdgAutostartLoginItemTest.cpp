@@ -64,12 +64,14 @@ TEST(XdgAutostartLoginItem, AnInstalledProgramStartsFromItsInstalledEntry)
         "Name=Tovaro\n"
         "Comment[zh_CN]=把蓝牙电视语音遥控器变成电脑的遥控器和麦克风\n"
         "Icon=tovaro\n"
-        "Exec=\"" + program.string() + "\"\n"
-        "X-GNOME-Autostart-enabled=true\n"
-        "\n"
-        "[Desktop Action settings]\n"
-        "Name=Settings\n"
-        "Exec=tovaro --open-settings\n");
+        "Exec=\""
+            + program.string()
+            + "\"\n"
+              "X-GNOME-Autostart-enabled=true\n"
+              "\n"
+              "[Desktop Action settings]\n"
+              "Name=Settings\n"
+              "Exec=tovaro --open-settings\n");
 }
 
 TEST(XdgAutostartLoginItem, ExecQuotesThePathByTheDesktopEntryRules)

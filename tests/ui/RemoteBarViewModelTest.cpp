@@ -812,8 +812,8 @@ TEST_F(RemoteBarViewModelTest, SummaryToTheLetter)
 TEST_F(RemoteBarViewModelTest, SummaryNamesEachPlatformServiceAndWhatNeedsAttentionBeforeTheSignals)
 {
     auto vm = make();
-    vm->platformServices.set({{"合成输入", "XTest（X11 显示 :1）", false},
-        {"音频", "连不上声音服务器，改用模拟声卡", true}});
+    vm->platformServices.set(
+        {{"合成输入", "XTest（X11 显示 :1）", false}, {"音频", "连不上声音服务器，改用模拟声卡", true}});
     const std::string text = vm->diagnosticSummaryText();
     EXPECT_NE(text.find("平台服务 · 合成输入: XTest（X11 显示 :1）\n"
                         "平台服务 · 音频: 连不上声音服务器，改用模拟声卡 (需处理)\n"
@@ -924,7 +924,9 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
         {"isInstallingVirtualMic", [](auto& vm) { vm.isInstallingVirtualMic.set(false); },
             [](auto& vm) { vm.isInstallingVirtualMic.set(true); }},
         {"platformServices", [](auto& vm) { vm.platformServices.set({}); },
-            [](auto& vm) { vm.platformServices.set({{"音频", "模拟声卡与虚拟麦", false}}); }},
+            [](auto& vm) {
+                vm.platformServices.set({{"音频", "模拟声卡与虚拟麦", false}});
+            }},
         {"activePage and previousPage", [](auto& vm) { vm.navigate(RemoteBarPage::overview); },
             [](auto& vm) { vm.navigate(RemoteBarPage::diagnostics); }},
         {"settingsSection", [](auto& vm) { vm.settingsSection.set(RemoteSettingsSection::audio); },

@@ -151,9 +151,8 @@ public:
     void started(AppDelegate& delegate, double) override
     {
         AppDelegate* owner = &delegate;
-        remote_.hidSystem->grabRule().onNote = [owner](const std::string& text, bool warning) {
-            logRow(*owner, texts::grabEvent, text, warning);
-        };
+        remote_.hidSystem->grabRule().onNote
+            = [owner](const std::string& text, bool warning) { logRow(*owner, texts::grabEvent, text, warning); };
         remote_.powerSources->onSourcesChanged = [owner] { owner->iohidMonitor().refreshBattery(); };
         // While the mapping is paused the remote's keys belong to the desktop again.
         if (RemoteBarViewModel* viewModel = delegate.vm()) {

@@ -129,6 +129,10 @@ void RunSession::launch()
 {
     if (launched_) return;
     launched_ = true;
+    // The run's time starts here, not when the services began to start (a sound server that does
+    // not answer takes its whole timeout): a scenario plays from the launch on.
+    origin_ = queue_.now();
+    if (transcriber_) transcriber_->setOrigin(origin_);
     wireWindowHost();
     delegate_->onTerminate = life_.guard([this] { requestQuit(); });
     if (transcriber_) transcriber_->attach(*delegate_, ports_.transcribedAudio);

@@ -42,6 +42,9 @@ public:
 
     // The queue's time now, counted from the origin.
     double now() const;
+    // Counts from `origin` from now on (a run whose services took a while to start begins when
+    // the application launches). Before anything is written.
+    void setOrigin(double origin) { origin_ = origin; }
 
 private:
     void transcribeNewRows();
@@ -49,7 +52,7 @@ private:
 
     Transcript& transcript_;
     const MainQueue& queue_;
-    const double origin_;
+    double origin_;
     AppDelegate* delegate_ = nullptr;
     SimAudioSystem* audio_ = nullptr;
     SubscriptionSet subscriptions_;

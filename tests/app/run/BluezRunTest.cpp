@@ -2,10 +2,10 @@
 // remote being the BlueZ stand-in on a system bus of the test's own: a push-to-talk utterance the
 // stand-in plays leaves the same lines in the run's transcript as the same utterance leaves in
 // `tovaro simulate`, apart from their times.
-#include "voice/ATVVCommands.h"
-#include "core/Files.h"
 #include "app/cli/CliRunner.h"
+#include "core/Files.h"
 #include "support/RunProcess.h"
+#include "voice/ATVVCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +85,14 @@ TEST(BluezRun, APushToTalkUtteranceLeavesTheLinesTheSimulatorGives)
     // The application found the remote, learned its capabilities and listens on its control
     // characteristic; then the remote speaks, in real time.
     ASSERT_EQ(standin.ask({{"cmd", "wait-notifying"}}), "notifying") << run.standardError();
-    const auto capabilities = [&] {
-        return files::read(transcriptFile).value_or("").find("\"CAPS\"") != std::string::npos;
-    };
+    const auto capabilities
+        = [&] { return files::read(transcriptFile).value_or("").find("\"CAPS\"") != std::string::npos; };
     Ticker ticker;
     ASSERT_TRUE(run.waitUntil(capabilities, 20, ticker.fd(), [&] { ticker.take(); })) << run.standardError();
     ASSERT_EQ(standin.play(voice.out, 1), "played 602");
     // The bridge stops a little after the utterance ends, and the desktop's microphone comes back.
-    const auto inputRestored = [&] {
-        return files::read(transcriptFile).value_or("").find("\"MIC←\"") != std::string::npos;
-    };
+    const auto inputRestored
+        = [&] { return files::read(transcriptFile).value_or("").find("\"MIC←\"") != std::string::npos; };
     EXPECT_TRUE(run.waitUntil(inputRestored, 90, ticker.fd(), [&] { ticker.take(); }))
         << run.standardError() << files::read(transcriptFile).value_or("");
     run.child().signal(SIGTERM);

@@ -40,11 +40,11 @@ TEST(Install, ThePrefixHoldsTheProgramItsEntryIconsAndResourcesAndTheProgramFind
     const auto program = prefix / "bin" / "tovaro";
     EXPECT_EQ(::access(program.c_str(), X_OK), 0);
     const auto entry = prefix / "share/applications/tovaro.desktop";
-    for (const auto& file :
-        {entry, prefix / "share/icons/hicolor/scalable/apps/tovaro.svg", prefix / "share/icons/hicolor/16x16/apps/tovaro.png",
-            prefix / "share/icons/hicolor/512x512/apps/tovaro.png", prefix / "share/tovaro/keymap-guide.png",
-            prefix / "share/tovaro/keymap-guide.svg", prefix / "share/tovaro/scenarios/demo.jsonl",
-            prefix / "share/tovaro/udev/70-tovaro.rules"})
+    for (const auto& file : {entry, prefix / "share/icons/hicolor/scalable/apps/tovaro.svg",
+             prefix / "share/icons/hicolor/16x16/apps/tovaro.png",
+             prefix / "share/icons/hicolor/512x512/apps/tovaro.png", prefix / "share/tovaro/keymap-guide.png",
+             prefix / "share/tovaro/keymap-guide.svg", prefix / "share/tovaro/scenarios/demo.jsonl",
+             prefix / "share/tovaro/udev/70-tovaro.rules"})
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
     if (std::filesystem::exists("/usr/bin/desktop-file-validate")) {
         EXPECT_TRUE(succeeded(runToEnd("/usr/bin/desktop-file-validate", {entry.string()})));

@@ -261,8 +261,8 @@ TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptS
     // The virtual microphone is made as the application starts; from then on it is recorded.
     const auto sources = [&] { return sound.pactl({"list", "short", "sources"}).value_or(""); };
     Ticker ticker;
-    ASSERT_TRUE(run.waitUntil([&] { return sources().find(virtualMicrophone) != std::string::npos; }, 30,
-        ticker.fd(), [&] { ticker.take(); }))
+    ASSERT_TRUE(run.waitUntil([&] { return sources().find(virtualMicrophone) != std::string::npos; }, 30, ticker.fd(),
+        [&] { ticker.take(); }))
         << run.standardError();
     BackgroundRecorder microphone(sound.address(), virtualMicrophone, 16000);
     ASSERT_TRUE(microphone.isOpen()) << microphone.error();
@@ -295,7 +295,8 @@ TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptS
     const size_t onset = firstLoudSample(heard, 0.01);
     ASSERT_LT(onset, heard.size()) << "nothing but silence came out of the virtual microphone";
     const size_t from = onset > 8000 ? onset - 8000 : 0;
-    const std::vector<float> around(heard.begin() + long(from), heard.begin() + long(std::min(heard.size(), from + 48000)));
+    const std::vector<float> around(
+        heard.begin() + long(from), heard.begin() + long(std::min(heard.size(), from + 48000)));
     const double whole = bestCorrelation(utterance, around, 16000);
     const double pieces = piecewiseCorrelation(utterance, around, 16000, 16000 / 10);
     // Under a sanitizer the program runs several times slower and may miss real-time deadlines;
@@ -304,7 +305,8 @@ TEST(RunCommand, TheDemoReachesTheXServerAndTheVirtualMicrophoneAsTheTranscriptS
 
     // The default input went to the virtual microphone and came back; the run's microphone went.
     const Strings changes = inputs.seen();
-    EXPECT_NE(std::find(changes.begin(), changes.end(), virtualMicrophone), changes.end()) << testing::PrintToString(changes);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), virtualMicrophone), changes.end())
+        << testing::PrintToString(changes);
     EXPECT_EQ(defaultInput(), deskMicrophone);
     EXPECT_EQ(sources().find(virtualMicrophone), std::string::npos) << sources();
     // Nothing held at the end.
@@ -403,6 +405,35 @@ TEST(RunCommand, HoweverTheRunEndsNothingStaysHeldAndTheMicrophoneIsGivenBack)
         EXPECT_EQ(defaultInput(), "desk_mic") << c.name;
         EXPECT_EQ(sources().find(virtualMicrophone), std::string::npos) << c.name << "\n" << sources();
     }
+}
+
+TEST(RunCommand, AScenarioKeepsItsTimesWhenAServiceIsSlowToStart)
+{
+    // `--audio auto` with no sound server to answer waits out its start timeout before the
+    // application launches; the scenario still plays from the launch on, at its own times.
+    RunPlace place;
+    ASSERT_TRUE(place.isReady()) << place.x.error();
+    const auto scenario = place.dir / "press.jsonl";
+    ASSERT_TRUE(files::writeAtomically(scenario,
+        "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n"
+        "{\"t\":0.5,\"hid\":{\"reportId\":1,\"bytes\":\"0B\"}}\n"
+        "{\"t\":0.6,\"hid\":{\"reportId\":1,\"bytes\":\"00\"}}\n"
+        "{\"t\":1,\"end\":true}\n"));
+    const auto transcriptFile = place.dir / "t.jsonl";
+    RunProcess run(place,
+        {"--remote", "scenario:" + scenario.string(), "--events", "sim", "--audio", "auto", "--transcript",
+            transcriptFile.string(), "--config", (place.dir / "config/mappings.json").string()},
+        {"PULSE_SERVER=unix:" + (place.dir / "no-server").string()});
+    ASSERT_TRUE(run.isStarted());
+    const auto exit = run.waitForEnd(60);
+    ASSERT_TRUE(exit) << run.standardError();
+    EXPECT_TRUE(exit->exited && exit->status == 0) << run.standardError();
+    std::optional<double> pressed;
+    for (const auto& line : readTranscript(transcriptFile))
+        if (!pressed && line.contains("row") && line.at("row").at("code") == "0x0224")
+            pressed = line.at("t").get<double>();
+    ASSERT_TRUE(pressed) << files::read(transcriptFile).value_or("");
+    EXPECT_NEAR(*pressed, 0.5, 0.4);
 }
 
 TEST(RunCommand, ALaterStartHandsItsSwitchesToTheRunningOneAndEnds)
