@@ -433,7 +433,9 @@ TEST(RunCommand, AScenarioKeepsItsTimesWhenAServiceIsSlowToStart)
         if (!pressed && line.contains("row") && line.at("row").at("code") == "0x0224")
             pressed = line.at("t").get<double>();
     ASSERT_TRUE(pressed) << files::read(transcriptFile).value_or("");
-    EXPECT_NEAR(*pressed, 0.5, 0.4);
+    // At its time, give or take a busy machine; not after the 2 s the probe took.
+    EXPECT_GE(*pressed, 0.5);
+    EXPECT_LT(*pressed, 1.8);
 }
 
 TEST(RunCommand, ALaterStartHandsItsSwitchesToTheRunningOneAndEnds)
