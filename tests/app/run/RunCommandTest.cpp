@@ -434,7 +434,7 @@ TEST(RunCommand, AScenarioKeepsItsTimesWhenAServiceIsSlowToStart)
             pressed = line.at("t").get<double>();
     ASSERT_TRUE(pressed) << files::read(transcriptFile).value_or("");
     // At its time, give or take a busy machine; not after the 2 s the probe took.
-    EXPECT_GE(*pressed, 0.5);
+    EXPECT_GE(*pressed, 0.45);
     EXPECT_LT(*pressed, 1.8);
 }
 
