@@ -241,6 +241,24 @@ TEST(SimAudioOutputUnit, RendersWholeBuffersAtTheDeviceRateInVirtualTime)
     EXPECT_EQ(sim.playedOutput(ids.vendrelRemoteMic), left);
 }
 
+TEST(SimAudioOutputUnit, FramesCountFromTheSystemsStartNotFromTheClocksOrigin)
+{
+    // A real clock reads hours since the machine booted; frames counted from there would make
+    // the record of what was played gigabytes long.
+    ManualMainQueue queue;
+    queue.advance(5 * 3600.0);
+    SimAudioSystem sim(&queue);
+    const auto ids = sim.addStandardDevices();
+    queue.advance(0.5);
+    Source source;
+    auto unit = startedUnit(sim, ids.vendrelRemoteMic, source);
+    queue.advance(0.1);
+    EXPECT_EQ(source.calls, 9);
+    const std::vector<float> left = sim.loopbackInput(ids.vendrelRemoteMic, 0);
+    ASSERT_EQ(left.size(), 24000u + 9 * 512);
+    EXPECT_EQ(left[24000], 24000.0f) << "time stamps count frames since the system was made";
+}
+
 TEST(SimAudioOutputUnit, StopPlaysWhatIsDueAndEndsRendering)
 {
     ManualMainQueue queue;

@@ -43,6 +43,7 @@ std::string statusText(OSStatus status)
 
 SimAudioSystem::SimAudioSystem(MainQueue* queue)
     : queue_(queue)
+    , epoch_(queue ? queue->now() : 0)
 {
     addProcess(applicationProcessId, "com.vendrel.remote");
 }
@@ -408,7 +409,7 @@ size_t SimAudioSystem::runningOutputUnits() const
 
 double SimAudioSystem::now() const
 {
-    return queue_ ? queue_->now() : pumpedUntil_;
+    return queue_ ? queue_->now() - epoch_ : pumpedUntil_;
 }
 
 void SimAudioSystem::pump(double untilTime)

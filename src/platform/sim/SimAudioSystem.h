@@ -108,7 +108,8 @@ public:
     std::function<void(std::span<const float> left, std::span<const float> right)> onRealTimeRender;
     // Renders every running unit up to `time` (virtual seconds). With a queue, its timers do this.
     void pump(double untilTime);
-    // Audio clock: the queue's time, or the last pumped time without a queue.
+    // Audio clock: the queue's time since this system was made, or the last pumped time without
+    // a queue.
     double now() const;
 
     // The calls made on output units, in order ("new", "enableIO(output,0,on)", "currentDevice(41)",
@@ -180,6 +181,10 @@ private:
         coreaudio::AudioObjectID device, size_t firstFrame, std::span<const float> left, std::span<const float> right);
 
     MainQueue* queue_;
+    // The queue's time when this system was made: its frames count from there. A real clock's
+    // time counts from the machine's boot, and frames since then would make the recording of
+    // what was played gigabytes long.
+    double epoch_;
     coreaudio::AudioObjectID nextObjectId_ = 40;
     std::map<coreaudio::AudioObjectID, Device> devices_;
     std::vector<coreaudio::AudioObjectID> deviceOrder_;
