@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -257,6 +259,22 @@ TEST(SimAudioOutputUnit, FramesCountFromTheSystemsStartNotFromTheClocksOrigin)
     const std::vector<float> left = sim.loopbackInput(ids.vendrelRemoteMic, 0);
     ASSERT_EQ(left.size(), 24000u + 9 * 512);
     EXPECT_EQ(left[24000], 24000.0f) << "time stamps count frames since the system was made";
+}
+
+TEST(SimAudioOutputUnit, WithoutKeepingPlayedAudioOnlyTheFrameCountGrows)
+{
+    ManualMainQueue queue;
+    SimAudioSystem sim(&queue);
+    sim.setKeepsPlayedAudio(false);
+    const auto ids = sim.addStandardDevices();
+    Source source;
+    auto unit = startedUnit(sim, ids.vendrelRemoteMic, source);
+    queue.advance(0.1);
+    EXPECT_EQ(source.calls, 9);
+    // What was played reads as silence of the length rendered.
+    const std::vector<float> left = sim.loopbackInput(ids.vendrelRemoteMic, 0);
+    ASSERT_EQ(left.size(), 9u * 512);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float s) { return s == 0.0f; }));
 }
 
 TEST(SimAudioOutputUnit, StopPlaysWhatIsDueAndEndsRendering)

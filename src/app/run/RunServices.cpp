@@ -236,6 +236,8 @@ public:
         : audio_(context.machine.audio)
     {
         audio_.addStandardDevices();
+        // Nothing in a run reads back what was played; kept, it would grow for the whole run.
+        audio_.setKeepsPlayedAudio(false);
     }
 
     void provide(RunPorts& ports) override { ports.transcribedAudio = &audio_; }
@@ -261,7 +263,10 @@ public:
         : context_(context)
         , made_(makeAudioBackend(option, context.queue, pulseAudioSettingsFromEnvironment()))
     {
-        if (!made_.audio) context_.machine.audio.addStandardDevices();
+        if (!made_.audio) {
+            context_.machine.audio.addStandardDevices();
+            context_.machine.audio.setKeepsPlayedAudio(false);
+        }
     }
 
     void provide(RunPorts& ports) override

@@ -427,6 +427,7 @@ void SimAudioSystem::played(
     if (!device) return;
     const size_t end = firstFrame + left.size();
     device->renderedFrames = std::max(device->renderedFrames, end);
+    if (!keepsPlayedAudio_) return;
     const std::span<const float> channels[2] = {left, right};
     for (int channel = 0; channel < 2; ++channel) {
         const auto samples = channels[channel];

@@ -108,6 +108,10 @@ public:
     std::function<void(std::span<const float> left, std::span<const float> right)> onRealTimeRender;
     // Renders every running unit up to `time` (virtual seconds). With a queue, its timers do this.
     void pump(double untilTime);
+    // Whether what the units play is kept for playedOutput/loopbackInput (on by default). A run
+    // in real time that never reads it back turns it off, or the record would grow for as long
+    // as the application runs.
+    void setKeepsPlayedAudio(bool keeps) { keepsPlayedAudio_ = keeps; }
     // Audio clock: the queue's time since this system was made, or the last pumped time without
     // a queue.
     double now() const;
@@ -206,6 +210,7 @@ private:
     uint32_t ioBufferFrames_ = 512;
     bool realTimeThreads_ = false;
     double pumpedUntil_ = 0;
+    bool keepsPlayedAudio_ = true;
     std::vector<SimAudioOutputUnit*> units_; // in order of creation
     std::vector<std::string> unitCalls_;
 };
