@@ -18,29 +18,34 @@ namespace panes = appTexts::settingsPane;
 
 namespace {
 
-SystemPermissionState bluetoothState(Permissions::BluetoothAuthorization authorization)
+SystemPermissionState bluetoothPermission(Permissions::BluetoothState state)
 {
-    switch (authorization) {
-    case Permissions::BluetoothAuthorization::restricted:
-        return SystemPermissionState::restricted;
-    case Permissions::BluetoothAuthorization::denied:
-        return SystemPermissionState::denied;
-    case Permissions::BluetoothAuthorization::allowedAlways:
+    switch (state) {
+    case Permissions::BluetoothState::available:
         return SystemPermissionState::granted;
-    case Permissions::BluetoothAuthorization::notDetermined:
+    case Permissions::BluetoothState::unauthorized:
+        return SystemPermissionState::denied;
+    case Permissions::BluetoothState::restricted:
+        return SystemPermissionState::restricted;
+    case Permissions::BluetoothState::poweredOff:
+        return SystemPermissionState::off;
+    case Permissions::BluetoothState::unavailable:
+        return SystemPermissionState::unavailable;
+    case Permissions::BluetoothState::unknown:
+    case Permissions::BluetoothState::notAsked:
         break;
     }
     return SystemPermissionState::notDetermined;
 }
 
-SystemPermissionState inputMonitoringState(Permissions::InputMonitoringAccess access)
+SystemPermissionState remotePermission(Permissions::RemoteAccess access)
 {
     switch (access) {
-    case Permissions::InputMonitoringAccess::granted:
+    case Permissions::RemoteAccess::granted:
         return SystemPermissionState::granted;
-    case Permissions::InputMonitoringAccess::denied:
+    case Permissions::RemoteAccess::denied:
         return SystemPermissionState::denied;
-    case Permissions::InputMonitoringAccess::unknown:
+    case Permissions::RemoteAccess::unknown:
         break;
     }
     return SystemPermissionState::notDetermined;
@@ -77,8 +82,8 @@ void PermissionCenter::refreshAccessibilityStatus()
     vm.isPostEventTrusted.set(postEvent);
     vm.isAccessibilityTrusted.set(ax && postEvent);
 
-    vm.bluetoothPermission.set(bluetoothState(parts_.permissions.bluetoothAuthorization()));
-    const SystemPermissionState input = inputMonitoringState(parts_.permissions.inputMonitoringAccess());
+    vm.bluetoothPermission.set(bluetoothPermission(parts_.permissions.bluetoothState()));
+    const SystemPermissionState input = remotePermission(parts_.permissions.remoteAccess());
     vm.inputMonitoringPermission.set(input);
     if (input == SystemPermissionState::granted && vm.iohidOpenDenied.get()) vm.iohidOpenDenied.set(false);
 
@@ -114,9 +119,7 @@ void PermissionCenter::recheckLater()
 
 void PermissionCenter::requestAccessibility()
 {
-    Permissions& permissions = parts_.permissions;
-    permissions.promptForAccessibility();
-    permissions.requestPostEventAccess();
+    parts_.permissions.requestEventPosting();
     openSettingsLocation(panes::accessibility);
     recheckLater();
 }
@@ -128,7 +131,7 @@ void PermissionCenter::openAccessibilitySettings()
 
 void PermissionCenter::requestInputMonitoring()
 {
-    parts_.permissions.requestInputMonitoring();
+    parts_.permissions.requestRemoteAccess();
     openSettingsLocation(panes::inputMonitoring);
     recheckLater();
 }

@@ -5,9 +5,9 @@
 namespace tovaro {
 
 // The permissions of a machine whose services come from different backends: the Bluetooth and
-// input-monitoring answers (and the input-monitoring request) belong to whatever serves the
-// remote; the accessibility and event-posting requests to whatever posts the events. Both must
-// outlive this object. Main queue only.
+// remote-access answers (and the remote-access request) belong to whatever serves the remote;
+// the event-posting request to whatever posts the events. Both must outlive this object. Main
+// queue only.
 class CombinedPermissions final : public Permissions {
 public:
     CombinedPermissions(Permissions& remoteSide, Permissions& eventSide)
@@ -16,11 +16,10 @@ public:
     {
     }
 
-    BluetoothAuthorization bluetoothAuthorization() const override { return remote_.bluetoothAuthorization(); }
-    InputMonitoringAccess inputMonitoringAccess() const override { return remote_.inputMonitoringAccess(); }
-    void promptForAccessibility() override { events_.promptForAccessibility(); }
-    void requestPostEventAccess() override { events_.requestPostEventAccess(); }
-    void requestInputMonitoring() override { remote_.requestInputMonitoring(); }
+    BluetoothState bluetoothState() const override { return remote_.bluetoothState(); }
+    RemoteAccess remoteAccess() const override { return remote_.remoteAccess(); }
+    void requestEventPosting() override { events_.requestEventPosting(); }
+    void requestRemoteAccess() override { remote_.requestRemoteAccess(); }
 
 private:
     Permissions& remote_;

@@ -229,6 +229,7 @@ bool RemoteBarViewModel::isBluetoothDenied() const
 {
     auto permission = bluetoothPermission.get();
     return permission == SystemPermissionState::denied || permission == SystemPermissionState::restricted
+        || permission == SystemPermissionState::off || permission == SystemPermissionState::unavailable
         || atvvState.get() == ATVVConnectionState::unauthorized;
 }
 

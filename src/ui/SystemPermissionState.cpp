@@ -5,8 +5,9 @@
 namespace tovaro {
 
 namespace {
-constexpr std::array<SystemPermissionState, 4> allStates{SystemPermissionState::granted, SystemPermissionState::denied,
-    SystemPermissionState::restricted, SystemPermissionState::notDetermined};
+constexpr std::array<SystemPermissionState, 6> allStates{SystemPermissionState::granted, SystemPermissionState::denied,
+    SystemPermissionState::restricted, SystemPermissionState::notDetermined, SystemPermissionState::off,
+    SystemPermissionState::unavailable};
 }
 
 std::string_view rawValue(SystemPermissionState state)
@@ -20,6 +21,10 @@ std::string_view rawValue(SystemPermissionState state)
         return "受限";
     case SystemPermissionState::notDetermined:
         return "未询问";
+    case SystemPermissionState::off:
+        return "已关闭";
+    case SystemPermissionState::unavailable:
+        return "不可用";
     }
     return "未询问";
 }

@@ -19,7 +19,7 @@ TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueu
     test::AppHarness h;
     // With input monitoring granted, a permission poll between the last report and the check
     // would rightly clear the flag again; denied, the reports alone decide it.
-    h.permissions.setInputMonitoringAccess(Permissions::InputMonitoringAccess::denied);
+    h.permissions.setRemoteAccess(Permissions::RemoteAccess::denied);
     AppDelegate& app = h.launch();
     auto report = app.iohidMonitor().onAccessDenied;
     std::atomic<bool> done{false};

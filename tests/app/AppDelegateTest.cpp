@@ -555,28 +555,30 @@ TEST_F(AppDelegateTest, PermissionStatesMapToTheViewModel)
 {
     AppDelegate& app = h.launch();
     RemoteBarViewModel& vm = *app.vm();
-    using BT = Permissions::BluetoothAuthorization;
-    using IM = Permissions::InputMonitoringAccess;
+    using BT = Permissions::BluetoothState;
+    using IM = Permissions::RemoteAccess;
     const std::vector<std::pair<BT, SystemPermissionState>> bluetooth{
-        {BT::notDetermined, SystemPermissionState::notDetermined}, {BT::restricted, SystemPermissionState::restricted},
-        {BT::denied, SystemPermissionState::denied}, {BT::allowedAlways, SystemPermissionState::granted}};
+        {BT::notAsked, SystemPermissionState::notDetermined}, {BT::unknown, SystemPermissionState::notDetermined},
+        {BT::restricted, SystemPermissionState::restricted}, {BT::unauthorized, SystemPermissionState::denied},
+        {BT::poweredOff, SystemPermissionState::off}, {BT::unavailable, SystemPermissionState::unavailable},
+        {BT::available, SystemPermissionState::granted}};
     for (auto [authorization, state] : bluetooth) {
-        h.permissions.setBluetoothAuthorization(authorization);
+        h.permissions.setBluetoothState(authorization);
         app.refreshAccessibilityStatus();
         EXPECT_EQ(vm.bluetoothPermission.get(), state);
     }
     const std::vector<std::pair<IM, SystemPermissionState>> input{{IM::denied, SystemPermissionState::denied},
         {IM::unknown, SystemPermissionState::notDetermined}, {IM::granted, SystemPermissionState::granted}};
     for (auto [access, state] : input) {
-        h.permissions.setInputMonitoringAccess(access);
+        h.permissions.setRemoteAccess(access);
         app.refreshAccessibilityStatus();
         EXPECT_EQ(vm.inputMonitoringPermission.get(), state);
     }
     vm.iohidOpenDenied.set(true);
-    h.permissions.setInputMonitoringAccess(IM::denied);
+    h.permissions.setRemoteAccess(IM::denied);
     app.refreshAccessibilityStatus();
     EXPECT_TRUE(vm.iohidOpenDenied.get());
-    h.permissions.setInputMonitoringAccess(IM::granted);
+    h.permissions.setRemoteAccess(IM::granted);
     app.refreshAccessibilityStatus();
     EXPECT_FALSE(vm.iohidOpenDenied.get());
 }
@@ -608,8 +610,7 @@ TEST_F(AppDelegateTest, PermissionRequestsAskTheSystemOpenThePaneAndRecheck)
     AppDelegate& app = h.launch();
     RemoteBarViewModel& vm = *app.vm();
     vm.onRequestAccessibility();
-    EXPECT_EQ(h.permissions.accessibilityPrompts(), 1u);
-    EXPECT_EQ(h.permissions.postEventRequests(), 1u);
+    EXPECT_EQ(h.permissions.eventPostingRequests(), 1u);
     EXPECT_EQ(h.workspace.requests().back(),
         (Request{"url", "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
     h.poster.setAccessibilityTrusted(false);
@@ -619,7 +620,7 @@ TEST_F(AppDelegateTest, PermissionRequestsAskTheSystemOpenThePaneAndRecheck)
     EXPECT_FALSE(vm.isAXTrusted.get());
 
     vm.onRequestInputMonitoring();
-    EXPECT_EQ(h.permissions.inputMonitoringRequests(), 1u);
+    EXPECT_EQ(h.permissions.remoteAccessRequests(), 1u);
     EXPECT_EQ(h.workspace.requests().back(),
         (Request{"url", "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"}));
 }

@@ -10,20 +10,17 @@ TEST(CombinedPermissions, AnswersComeFromTheRemotesSideAndEventRequestsGoToThePo
 {
     SimPermissions remote;
     SimPermissions events;
-    remote.setBluetoothAuthorization(Permissions::BluetoothAuthorization::denied);
-    remote.setInputMonitoringAccess(Permissions::InputMonitoringAccess::unknown);
-    events.setBluetoothAuthorization(Permissions::BluetoothAuthorization::allowedAlways);
+    remote.setBluetoothState(Permissions::BluetoothState::poweredOff);
+    remote.setRemoteAccess(Permissions::RemoteAccess::unknown);
+    events.setBluetoothState(Permissions::BluetoothState::available);
     CombinedPermissions combined(remote, events);
-    EXPECT_EQ(combined.bluetoothAuthorization(), Permissions::BluetoothAuthorization::denied);
-    EXPECT_EQ(combined.inputMonitoringAccess(), Permissions::InputMonitoringAccess::unknown);
+    EXPECT_EQ(combined.bluetoothState(), Permissions::BluetoothState::poweredOff);
+    EXPECT_EQ(combined.remoteAccess(), Permissions::RemoteAccess::unknown);
 
-    combined.promptForAccessibility();
-    combined.requestPostEventAccess();
-    combined.requestInputMonitoring();
-    EXPECT_EQ(events.accessibilityPrompts(), 1u);
-    EXPECT_EQ(events.postEventRequests(), 1u);
-    EXPECT_EQ(events.inputMonitoringRequests(), 0u);
-    EXPECT_EQ(remote.accessibilityPrompts(), 0u);
-    EXPECT_EQ(remote.postEventRequests(), 0u);
-    EXPECT_EQ(remote.inputMonitoringRequests(), 1u);
+    combined.requestEventPosting();
+    combined.requestRemoteAccess();
+    EXPECT_EQ(events.eventPostingRequests(), 1u);
+    EXPECT_EQ(events.remoteAccessRequests(), 0u);
+    EXPECT_EQ(remote.eventPostingRequests(), 0u);
+    EXPECT_EQ(remote.remoteAccessRequests(), 1u);
 }

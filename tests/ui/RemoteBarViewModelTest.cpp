@@ -491,6 +491,8 @@ TEST_F(RemoteBarViewModelDerivedTest, PermissionFlags)
     check<bool>(
         {{"initial", nothing, false}, {"denied", [](auto& vm) { vm.bluetoothPermission.set(P::denied); }, true},
             {"restricted", [](auto& vm) { vm.bluetoothPermission.set(P::restricted); }, true},
+            {"adapter off", [](auto& vm) { vm.bluetoothPermission.set(P::off); }, true},
+            {"no Bluetooth service", [](auto& vm) { vm.bluetoothPermission.set(P::unavailable); }, true},
             {"granted but voice service unauthorized",
                 [](auto& vm) {
                     vm.bluetoothPermission.set(P::granted);

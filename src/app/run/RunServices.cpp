@@ -7,6 +7,7 @@
 #include "app/sim/DemoScenario.h"
 #include "app/sim/ScenarioPlayer.h"
 #include "core/Files.h"
+#include "model/RemoteButtonCatalog.h"
 #include "platform/linux/LinuxAudioBackend.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/LinuxRemote.h"
@@ -30,21 +31,44 @@ void logRow(AppDelegate& delegate, std::string_view event, const std::string& su
 
 // --- --remote ------------------------------------------------------------------------------------
 
-// No remote: the simulated HID system and Bluetooth stay empty.
-class NoRemote final : public RunService {
+// The remote side of the permissions when nothing serves a remote: nothing to tell, nothing to ask.
+class NoRemotePermissions final : public Permissions {
 public:
-    void provide(RunPorts&) override { }
+    BluetoothState bluetoothState() const override { return BluetoothState::unknown; }
+    RemoteAccess remoteAccess() const override { return RemoteAccess::unknown; }
+    void requestEventPosting() override { }
+    void requestRemoteAccess() override { }
+};
+
+// No remote: a simulated machine with no remote attached, whose HID system and Bluetooth stay
+// empty.
+class NoRemote final : public RemoteService {
+public:
+    explicit NoRemote(RunContext& context)
+        : machine_(context.simulated())
+    {
+    }
+
+    RemotePorts ports() override
+    {
+        return {machine_.hid, machine_.bluetooth, machine_.power, machine_.power, permissions_};
+    }
     ServiceNote note() const override { return {texts::remoteEvent, std::string(texts::remoteNone)}; }
     void started(AppDelegate&, double) override { }
     void stopping() override { }
+
+private:
+    sim::SimulatedMachine& machine_;
+    NoRemotePermissions permissions_;
 };
 
 // A simulated remote whose side of a scenario is played in real time.
-class ScenarioRemote final : public RunService {
+class ScenarioRemote final : public RemoteService {
 public:
     ScenarioRemote(RunContext& context, sim::Scenario scenario, std::string summary)
         : context_(context)
-        , player_(context.queue, context.machine)
+        , machine_(context.simulated())
+        , player_(context.queue, machine_)
         , playback_(context.queue, player_, std::move(scenario))
         , summary_(std::move(summary))
     {
@@ -53,7 +77,10 @@ public:
                 + std::string(texts::userEventsLeftSuffix);
     }
 
-    void provide(RunPorts&) override { }
+    RemotePorts ports() override
+    {
+        return {machine_.hid, machine_.bluetooth, machine_.power, machine_.power, machine_.permissions};
+    }
     ServiceNote note() const override { return {texts::remoteEvent, summary_}; }
 
     void started(AppDelegate& delegate, double origin) override
@@ -78,6 +105,7 @@ public:
 
 private:
     RunContext& context_;
+    sim::SimulatedMachine& machine_;
     sim::ScenarioPlayer player_;
     RealTimeScenarioPlayer playback_;
     std::string summary_;
@@ -92,12 +120,12 @@ sim::Scenario parseScenario(std::string_view text, const std::string& source)
     }
 }
 
-std::unique_ptr<RunService> makeNoRemote(RunContext&, const std::string&)
+std::unique_ptr<RemoteService> makeNoRemote(RunContext& context, const std::string&)
 {
-    return std::make_unique<NoRemote>();
+    return std::make_unique<NoRemote>(context);
 }
 
-std::unique_ptr<RunService> makeDemoRemote(RunContext& context, const std::string&)
+std::unique_ptr<RemoteService> makeDemoRemote(RunContext& context, const std::string&)
 {
     return std::make_unique<ScenarioRemote>(
         context, parseScenario(sim::demoScenarioText(), "demo"), std::string(texts::remoteDemo));
@@ -111,7 +139,7 @@ sim::Scenario readScenario(const std::string& file)
     return parseScenario(*text, file);
 }
 
-std::unique_ptr<RunService> makeScenarioRemote(RunContext& context, const std::string& file)
+std::unique_ptr<RemoteService> makeScenarioRemote(RunContext& context, const std::string& file)
 {
     return std::make_unique<ScenarioRemote>(context, readScenario(file),
         std::string(texts::remoteScenarioPrefix) + std::filesystem::path(file).filename().string());
@@ -122,13 +150,27 @@ void checkScenarioRemote(const std::string& file)
     readScenario(file);
 }
 
+LinuxRemoteOptions bluezRemoteOptions()
+{
+    LinuxRemoteOptions options;
+    options.nodes.vendorID = RemoteButtonCatalog::chromecastVID;
+    options.nodes.productID = RemoteButtonCatalog::chromecastPID;
+    return options;
+}
+
 // The paired remote: its buttons from the hidraw nodes (whose key nodes are kept from the desktop
-// while the mapping runs), the voice service and the battery through BlueZ on the system bus.
-class BluezRemote final : public RunService {
+// while the mapping runs), the voice service, the battery and the Bluetooth state through BlueZ on
+// the system bus.
+class BluezRemote final : public RemoteService {
 public:
     explicit BluezRemote(RunContext& context)
-        : remote_(makeLinuxRemote(context.queue))
+        : remote_(makeLinuxRemote(context.queue, bluezRemoteOptions()))
     {
+        // Asking for the remote's nodes offers the desktop's udev rule, when the desktop has one.
+        LinuxDesktop* desktop = &context.desktop;
+        remote_.permissions->requestAccess = [desktop] {
+            if (LinuxPermissions* permissions = desktop->permissions()) permissions->requestRemoteAccess();
+        };
         // What the application writes to the remote's voice service shows in the transcript.
         if (sim::ApplicationTranscriber* transcriber = context.transcriber) {
             MainQueue* queue = &context.queue;
@@ -139,12 +181,10 @@ public:
         }
     }
 
-    void provide(RunPorts& ports) override
+    RemotePorts ports() override
     {
-        ports.ports.hidSystem = remote_.hidSystem.get();
-        ports.ports.bluetooth = remote_.bluetooth.get();
-        ports.ports.powerSources = remote_.powerSources.get();
-        ports.ports.powerStatusTool = remote_.powerStatusTool.get();
+        return {*remote_.hidSystem, *remote_.bluetooth, *remote_.powerSources, *remote_.powerStatusTool,
+            *remote_.permissions};
     }
     ServiceNote note() const override { return {texts::remoteEvent, std::string(texts::remoteBluez)}; }
 
@@ -174,7 +214,7 @@ private:
     Subscription enabledSubscription_;
 };
 
-std::unique_ptr<RunService> makeBluezRemote(RunContext& context, const std::string&)
+std::unique_ptr<RemoteService> makeBluezRemote(RunContext& context, const std::string&)
 {
     return std::make_unique<BluezRemote>(context);
 }
@@ -182,20 +222,20 @@ std::unique_ptr<RunService> makeBluezRemote(RunContext& context, const std::stri
 // --- --events --------------------------------------------------------------------------------------
 
 // The desktop's poster of one kind (or the simulated one for `sim`), with its permission offers.
-class DesktopEvents final : public RunService {
+class DesktopEvents final : public EventsService {
 public:
     DesktopEvents(RunContext& context, EventsOption option)
-        : desktop_(context.desktop)
+        : context_(context)
+        , desktop_(context.desktop)
     {
         desktop_.useEvents(option);
     }
 
-    void provide(RunPorts& ports) override
+    EventPorts ports() override
     {
-        if (LinuxEventPoster* poster = desktop_.eventPoster()) {
-            ports.ports.eventPoster = poster;
-            ports.eventPermissions = desktop_.permissions();
-        }
+        if (LinuxEventPoster* poster = desktop_.eventPoster()) return {*poster, *desktop_.permissions()};
+        sim::SimulatedMachine& machine = context_.simulated();
+        return {machine.poster, machine.permissions};
     }
     ServiceNote note() const override
     {
@@ -218,10 +258,11 @@ public:
     }
 
 private:
+    RunContext& context_;
     LinuxDesktop& desktop_;
 };
 
-template <EventsOption option> std::unique_ptr<RunService> makeDesktopEvents(RunContext& context, const std::string&)
+template <EventsOption option> std::unique_ptr<EventsService> makeDesktopEvents(RunContext& context, const std::string&)
 {
     return std::make_unique<DesktopEvents>(context, option);
 }
@@ -230,17 +271,17 @@ template <EventsOption option> std::unique_ptr<RunService> makeDesktopEvents(Run
 
 // The simulated audio system with its standard devices (a microphone, speakers, the virtual
 // microphone), in real time.
-class SimulatedAudio final : public RunService {
+class SimulatedAudio final : public AudioService {
 public:
     explicit SimulatedAudio(RunContext& context)
-        : audio_(context.machine.audio)
+        : audio_(context.simulated().audio)
     {
         audio_.addStandardDevices();
         // Nothing in a run reads back what was played; kept, it would grow for the whole run.
         audio_.setKeepsPlayedAudio(false);
     }
 
-    void provide(RunPorts& ports) override { ports.transcribedAudio = &audio_; }
+    AudioPorts ports() override { return {audio_, nullptr, &audio_}; }
     ServiceNote note() const override { return {texts::audioEvent, std::string(texts::audioSimulated)}; }
     void started(AppDelegate&, double) override { }
     void stopping() override { }
@@ -249,7 +290,7 @@ private:
     SimAudioSystem& audio_;
 };
 
-std::unique_ptr<RunService> makeSimulatedAudio(RunContext& context, const std::string&)
+std::unique_ptr<AudioService> makeSimulatedAudio(RunContext& context, const std::string&)
 {
     return std::make_unique<SimulatedAudio>(context);
 }
@@ -257,26 +298,22 @@ std::unique_ptr<RunService> makeSimulatedAudio(RunContext& context, const std::s
 // The desktop's sound server (PulseAudio, or PipeWire's Pulse server): its devices, the virtual
 // microphone made for the run and removed at its end, and its installation as a drop-in. `auto`
 // falls back to the simulated audio when no server answers, and says so in the signal log.
-class DesktopAudio final : public RunService {
+class DesktopAudio final : public AudioService {
 public:
     DesktopAudio(RunContext& context, AudioOption option)
-        : context_(context)
-        , made_(makeAudioBackend(option, context.queue, pulseAudioSettingsFromEnvironment()))
+        : made_(makeAudioBackend(option, context.queue, pulseAudioSettingsFromEnvironment()))
     {
         if (!made_.audio) {
-            context_.machine.audio.addStandardDevices();
-            context_.machine.audio.setKeepsPlayedAudio(false);
+            simulated_ = &context.simulated().audio;
+            simulated_->addStandardDevices();
+            simulated_->setKeepsPlayedAudio(false);
         }
     }
 
-    void provide(RunPorts& ports) override
+    AudioPorts ports() override
     {
-        if (made_.audio) {
-            ports.ports.audioHardware = &made_.audio->hardware();
-            ports.virtualMicInstallation = &made_.audio->installation();
-        } else {
-            ports.transcribedAudio = &context_.machine.audio;
-        }
+        if (made_.audio) return {made_.audio->hardware(), &made_.audio->installation(), nullptr};
+        return {*simulated_, nullptr, simulated_};
     }
     ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }
     void started(AppDelegate& delegate, double) override
@@ -294,11 +331,12 @@ public:
     }
 
 private:
-    RunContext& context_;
     MadeAudioBackend made_;
+    // The fallback when no sound server answers.
+    SimAudioSystem* simulated_ = nullptr;
 };
 
-template <AudioOption option> std::unique_ptr<RunService> makeDesktopAudio(RunContext& context, const std::string&)
+template <AudioOption option> std::unique_ptr<AudioService> makeDesktopAudio(RunContext& context, const std::string&)
 {
     return std::make_unique<DesktopAudio>(context, option);
 }
@@ -306,21 +344,21 @@ template <AudioOption option> std::unique_ptr<RunService> makeDesktopAudio(RunCo
 // --- The switches' tables ----------------------------------------------------------------------
 
 // clang-format off
-constexpr std::array<ServiceChoice, 4> remoteTable{{
+constexpr std::array<ServiceChoice<RemoteService>, 4> remoteTable{{
     {"bluez", false, makeBluezRemote},
     {"none", false, makeNoRemote},
     {"demo", false, makeDemoRemote},
     {"scenario", true, makeScenarioRemote, checkScenarioRemote},
 }};
 
-constexpr std::array<ServiceChoice, 4> eventsTable{{
+constexpr std::array<ServiceChoice<EventsService>, 4> eventsTable{{
     {"auto", false, makeDesktopEvents<EventsOption::automatic>},
     {"uinput", false, makeDesktopEvents<EventsOption::uinput>},
     {"x11", false, makeDesktopEvents<EventsOption::x11>},
     {"sim", false, makeDesktopEvents<EventsOption::sim>},
 }};
 
-constexpr std::array<ServiceChoice, 3> audioTable{{
+constexpr std::array<ServiceChoice<AudioService>, 3> audioTable{{
     {"auto", false, makeDesktopAudio<AudioOption::automatic>},
     {"pulse", false, makeDesktopAudio<AudioOption::pulse>},
     {"sim", false, makeSimulatedAudio},
@@ -329,51 +367,29 @@ constexpr std::array<ServiceChoice, 3> audioTable{{
 
 } // namespace
 
-std::span<const ServiceChoice> remoteChoices()
+std::span<const ServiceChoice<RemoteService>> remoteChoices()
 {
     return remoteTable;
 }
 
-std::span<const ServiceChoice> eventsChoices()
+std::span<const ServiceChoice<EventsService>> eventsChoices()
 {
     return eventsTable;
 }
 
-std::span<const ServiceChoice> audioChoices()
+std::span<const ServiceChoice<AudioService>> audioChoices()
 {
     return audioTable;
 }
 
-ChosenService chooseService(
-    std::span<const ServiceChoice> choices, std::string_view switchName, const std::string& value)
-{
-    const size_t colon = value.find(':');
-    const std::string name = value.substr(0, colon);
-    for (const ServiceChoice& choice : choices) {
-        if (choice.name != name) continue;
-        if (choice.takesArgument && colon != std::string::npos && colon + 1 < value.size())
-            return {&choice, value.substr(colon + 1)};
-        if (!choice.takesArgument && colon == std::string::npos) return {&choice, {}};
-    }
-    std::string known;
-    for (const ServiceChoice& choice : choices)
-        known += (known.empty() ? "" : "|") + std::string(choice.name) + (choice.takesArgument ? ":FILE" : "");
-    throw std::invalid_argument(std::string(switchName) + " is " + known + ", not '" + value + "'");
-}
-
 void checkServiceSwitches(const std::string& remote, const std::string& events, const std::string& audio)
 {
-    struct Switch {
-        std::span<const ServiceChoice> choices;
-        std::string_view name;
-        const std::string& value;
-    };
-    const Switch switches[] = {{remoteChoices(), "--remote", remote}, {eventsChoices(), "--events", events},
-        {audioChoices(), "--audio", audio}};
-    for (const Switch& given : switches) {
-        const ChosenService chosen = chooseService(given.choices, given.name, given.value);
+    const auto check = [](const auto& chosen) {
         if (chosen.choice->check) chosen.choice->check(chosen.argument);
-    }
+    };
+    check(chooseService(remoteChoices(), "--remote", remote));
+    check(chooseService(eventsChoices(), "--events", events));
+    check(chooseService(audioChoices(), "--audio", audio));
 }
 
 } // namespace tovaro::run

@@ -9,6 +9,7 @@
 #include "ui/qt/ApplicationWindows.h"
 #include "ui/qt/SettingsWindowView.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace tovaro::run {
@@ -37,15 +38,14 @@ LinuxDesktop::Settings desktopSettings(const RunOptions& options)
 RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     : queue_(queue)
     , origin_(queue.now())
-    , machine_(queue, sim::SimulatedMachineOptions{.arguments = options.launchSwitches})
     , desktop_(queue, desktopSettings(options))
-    , context_{queue, machine_, desktop_, nullptr, [this] { requestQuit(); }}
+    , context_(queue, desktop_, [this] { requestQuit(); })
     , filePanels_(&desktop_.applicationCatalog())
 {
     // Every switch is checked before anything is started or written.
-    const ChosenService remote = chooseService(remoteChoices(), "--remote", options.remote);
-    const ChosenService events = chooseService(eventsChoices(), "--events", options.events);
-    const ChosenService audio = chooseService(audioChoices(), "--audio", options.audio);
+    const auto remote = chooseService(remoteChoices(), "--remote", options.remote);
+    const auto events = chooseService(eventsChoices(), "--events", options.events);
+    const auto audio = chooseService(audioChoices(), "--audio", options.audio);
     if (options.transcript) {
         transcriptFile_.open(*options.transcript, std::ios::out | std::ios::trunc);
         if (!transcriptFile_) throw std::invalid_argument("cannot write " + options.transcript->string());
@@ -56,56 +56,56 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     remote_ = remote.choice->make(context_, remote.argument);
     events_ = events.choice->make(context_, events.argument);
     audio_ = audio.choice->make(context_, audio.argument);
-    for (RunService* service : {remote_.get(), events_.get(), audio_.get()}) service->provide(ports_);
 
-    permissions_ = std::make_unique<CombinedPermissions>(
-        ports_.remotePermissions ? *ports_.remotePermissions : static_cast<Permissions&>(machine_.permissions),
-        ports_.eventPermissions ? *ports_.eventPermissions : static_cast<Permissions&>(machine_.permissions));
-    sim::PortOverrides overrides = ports_.ports;
-    overrides.permissions = permissions_.get();
-    overrides.userDefaults = &desktop_.userDefaults();
-    overrides.loginItem = &desktop_.loginItem();
-    overrides.wallClock = &desktop_.wallClock();
-    overrides.processLauncher = &desktop_.processLauncher();
-    overrides.workspace = &desktop_.workspace();
-    if (!overrides.eventPoster) overrides.eventPoster = &machine_.poster;
+    const EventPorts eventPorts = events_->ports();
+    ProcessLauncher* launcher = &desktop_.processLauncher();
+    Workspace* workspace = &desktop_.workspace();
+    EventPoster* poster = &eventPorts.eventPoster;
     if (transcriber_) {
         // What the application starts, opens and posts shows in the transcript, whoever does it.
-        transcribingLauncher_ = std::make_unique<sim::TranscribingProcessLauncher>(*overrides.processLauncher,
-            desktop_.commandShell(), [this](const std::string& path, const std::vector<std::string>& arguments) {
+        transcribingLauncher_ = std::make_unique<sim::TranscribingProcessLauncher>(*launcher, desktop_.commandShell(),
+            [this](const std::string& path, const std::vector<std::string>& arguments) {
                 transcript_->run(transcriber_->now(), path, arguments);
             });
         transcribingWorkspace_ = std::make_unique<sim::TranscribingWorkspace>(
-            *overrides.workspace, [this](std::string_view kind, const std::string& target) {
+            *workspace, [this](std::string_view kind, const std::string& target) {
                 transcript_->open(transcriber_->now(), kind, target);
             });
-        transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(*overrides.eventPoster,
-            [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
-        overrides.processLauncher = transcribingLauncher_.get();
-        overrides.workspace = transcribingWorkspace_.get();
-        overrides.eventPoster = transcribingPoster_.get();
+        transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(
+            *poster, [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
+        launcher = transcribingLauncher_.get();
+        workspace = transcribingWorkspace_.get();
+        poster = transcribingPoster_.get();
     }
+    workspace_ = workspace;
+    const DesktopServices desktopServices{
+        .keyEventMonitor = keyEvents_,
+        .processLauncher = *launcher,
+        .workspace = *workspace,
+        .userDefaults = desktop_.userDefaults(),
+        .loginItem = desktop_.loginItem(),
+        .wallClock = desktop_.wallClock(),
+        .filePanels = filePanels_,
+        // The udev rule and the virtual microphone's drop-in need no administrator shell of the core.
+        .privilegedShell = nullptr,
+    };
 
-    overrides.keyEventMonitor = &keyEvents_;
-    workspace_ = overrides.workspace;
-
-    AppEnvironment environment = machine_.environment(overrides);
-    // The person's configuration (the standard place unless --config names one), the desktop's
-    // conventions and dialogs; no unified-log tool and no logging profile exist on Linux.
-    environment.configFile = options.configFile;
-    environment.desktopFlavour = DesktopFlavour::linuxDesktop;
-    environment.filePanels = &filePanels_;
-    environment.bluetoothProfilePaths.clear();
-    if (ports_.virtualMicInstallation) environment.virtualMicInstallation = ports_.virtualMicInstallation;
-    environment.bundlePath = desktop_.executable();
-    // A restart keeps the services, and the configuration when one was named; not the transcript,
-    // which the new instance would write over.
-    environment.relaunchArguments = {"--remote", options.remote, "--events", options.events, "--audio", options.audio};
+    DesktopFiles files{
+        // The person's configuration (the standard place unless --config names one).
+        .configFile = options.configFile,
+        .executable = desktop_.executable(),
+        .arguments = options.launchSwitches,
+        // A restart keeps the services, and the configuration when one was named; not the
+        // transcript, which the new instance would write over.
+        .relaunchArguments = {"--remote", options.remote, "--events", options.events, "--audio", options.audio},
+    };
     if (options.configFile) {
-        environment.relaunchArguments.push_back("--config");
-        environment.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
+        files.relaunchArguments.push_back("--config");
+        files.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
     }
-    delegate_ = std::make_unique<AppDelegate>(environment);
+    machine_ = std::make_unique<DesktopMachine>(queue_, remote_->ports(), EventPorts{*poster, eventPorts.permissions},
+        audio_->ports(), desktopServices, std::move(files));
+    delegate_ = std::make_unique<AppDelegate>(machine_->environment());
 }
 
 RunSession::~RunSession()
@@ -135,12 +135,13 @@ void RunSession::launch()
     if (transcriber_) transcriber_->setOrigin(origin_);
     wireWindowHost();
     delegate_->onTerminate = life_.guard([this] { requestQuit(); });
-    if (transcriber_) transcriber_->attach(*delegate_, ports_.transcribedAudio);
+    if (transcriber_) transcriber_->attach(*delegate_, machine_->audio().transcribedAudio.get());
     delegate_->applicationDidFinishLaunching();
     if (transcriber_) transcriber_->observeLaunched();
     logServices();
     // The remote last: its first events may come at once.
-    for (RunService* service : {events_.get(), audio_.get(), remote_.get()}) service->started(*delegate_, origin_);
+    for (RunService* service : std::array<RunService*, 3>{events_.get(), audio_.get(), remote_.get()})
+        service->started(*delegate_, origin_);
 }
 
 void RunSession::requestQuit()
@@ -240,7 +241,7 @@ void RunSession::makeWindows()
 void RunSession::logServices()
 {
     std::vector<RemoteBarViewModel::PlatformServiceNote> notes;
-    for (RunService* service : {remote_.get(), events_.get(), audio_.get()}) {
+    for (RunService* service : std::array<RunService*, 3>{remote_.get(), events_.get(), audio_.get()}) {
         const ServiceNote note = service->note();
         delegate_->appendLog(
             SignalChannel::system, std::string(texts::noCode), "", std::string(note.event), note.summary, note.warning);

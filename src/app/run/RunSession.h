@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/run/DesktopMachine.h"
 #include "app/run/RunOptions.h"
 #include "app/run/RunServices.h"
 #include "app/sim/ApplicationTranscriber.h"
-#include "app/sim/SimulatedMachine.h"
 #include "app/sim/TranscribingPorts.h"
 #include "app/sim/Transcript.h"
 #include "core/Lifetime.h"
-#include "platform/CombinedPermissions.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/qt/QtFilePanels.h"
 #include "platform/qt/QtKeyEventMonitor.h"
@@ -25,9 +24,9 @@ class MainQueue;
 
 namespace tovaro::run {
 
-// One run of the application as a person starts it: the services the switches chose (the rest
-// from the simulated machine, in real time on the same queue), the desktop's own services, the
-// delegate built on them, its windows on the desktop, and the transcript when one is asked for.
+// One run of the application as a person starts it: the services the switches chose, the
+// desktop's own services, the machine made of them (every port given explicitly), the delegate
+// built on it, its windows on the desktop, and the transcript when one is asked for.
 //
 // launch() starts the application and the services; the run ends when the delegate quits, the
 // scenario reaches its end or the host asks (a signal): each raises onQuit once, and the host
@@ -76,14 +75,11 @@ private:
     std::ofstream transcriptFile_;
     std::unique_ptr<sim::Transcript> transcript_;
     std::unique_ptr<sim::ApplicationTranscriber> transcriber_;
-    sim::SimulatedMachine machine_;
     LinuxDesktop desktop_;
     RunContext context_;
-    std::unique_ptr<RunService> remote_;
-    std::unique_ptr<RunService> events_;
-    std::unique_ptr<RunService> audio_;
-    RunPorts ports_;
-    std::unique_ptr<CombinedPermissions> permissions_;
+    std::unique_ptr<RemoteService> remote_;
+    std::unique_ptr<EventsService> events_;
+    std::unique_ptr<AudioService> audio_;
     std::unique_ptr<sim::TranscribingProcessLauncher> transcribingLauncher_;
     std::unique_ptr<sim::TranscribingWorkspace> transcribingWorkspace_;
     std::unique_ptr<sim::TranscribingEventPoster> transcribingPoster_;
@@ -91,6 +87,7 @@ private:
     // The application's own key events (the shortcut recorder listens to them).
     QtKeyEventMonitor keyEvents_;
     Workspace* workspace_ = nullptr;
+    std::unique_ptr<DesktopMachine> machine_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<ApplicationWindows> windows_;
     bool launched_ = false;

@@ -130,7 +130,7 @@ void ScenarioPlayer::setBluetoothState(const BluetoothState& state)
     else if (state.state == "poweredOff")
         machine_.bluetooth.setState(BleManagerState::poweredOff);
     else if (state.state == "unauthorized") {
-        machine_.permissions.setBluetoothAuthorization(Permissions::BluetoothAuthorization::denied);
+        machine_.permissions.setBluetoothState(Permissions::BluetoothState::unauthorized);
         machine_.bluetooth.setState(BleManagerState::unauthorized);
     }
 }

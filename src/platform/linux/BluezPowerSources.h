@@ -28,6 +28,9 @@ public:
 
     std::function<void()> onSourcesChanged;
 
+    // The connection that watches BlueZ for the batteries; others may read what it knows.
+    const BluezMirror& bluez() const { return *mirror_; }
+
     // The sources a BlueZ object list amounts to.
     static std::vector<std::optional<PropertyDictionary>> sourcesOf(const BluezObjectTree& tree);
 

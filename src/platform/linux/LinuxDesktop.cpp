@@ -29,8 +29,8 @@ void LinuxDesktop::useEvents(EventsOption option)
         queue_.post([deliver, message]() mutable { deliver(message); });
     };
     LinuxPermissions::Settings permissionSettings;
-    permissionSettings.remoteVendorID = settings_.remoteVendorID;
-    permissionSettings.remoteProductID = settings_.remoteProductID;
+    permissionSettings.remote.vendorID = settings_.remoteVendorID;
+    permissionSettings.remote.productID = settings_.remoteProductID;
     permissions_ = std::make_unique<LinuxPermissions>(permissionSettings, *events_.poster, shell_);
     permissions_->onRuleInstallFinished = [this](bool installed, const std::string& message) {
         if (onRuleInstallFinished) onRuleInstallFinished(installed, message);

@@ -68,7 +68,7 @@ public:
     const std::string& eventsLogText() const { return events_.logText; }
     bool eventsWarning() const { return events_.warning; }
     // The permission requests of event posting (the udev rule through pkexec); null with no poster.
-    // Its Bluetooth and input-monitoring answers are those of the real remote's nodes and BlueZ.
+    // Its remote-access answer is whether the real remote's nodes can be read.
     LinuxPermissions* permissions() { return permissions_.get(); }
 
     // A key the poster has no key for (`onWarning`) and the outcome of an offered rule, as texts

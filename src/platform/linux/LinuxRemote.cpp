@@ -9,6 +9,7 @@ LinuxRemotePorts makeLinuxRemote(MainQueue& main, const LinuxRemoteOptions& opti
     ports.bluetooth = std::make_unique<BluezBluetooth>(main, options.busAddress);
     ports.powerSources = std::make_unique<BluezPowerSources>(main, options.busAddress);
     ports.powerStatusTool = std::make_unique<UnavailablePowerStatusTool>();
+    ports.permissions = std::make_unique<BluezRemotePermissions>(ports.powerSources->bluez(), options.nodes);
     return ports;
 }
 

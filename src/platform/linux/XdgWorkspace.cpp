@@ -4,7 +4,8 @@
 #include "core/Text.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/linux/DesktopEntry.h"
-#include "platform/linux/SdBusConnection.h"
+
+#include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,8 +67,6 @@ XdgWorkspace::Settings XdgWorkspace::settingsFromEnvironment()
 XdgWorkspace::XdgWorkspace(Settings settings, ProcessLauncher& launcher)
     : settings_(std::move(settings))
     , launcher_(launcher)
-    , sessionBus_(std::make_unique<SdBusConnection>(
-          SdBusConnection::Bus::session, settings_.sessionBusAddress, fileManagerTimeout))
 {
 }
 
@@ -198,12 +197,38 @@ std::string XdgWorkspace::fileURL(const std::string& path)
 void XdgWorkspace::revealInFileViewer(const std::string& path)
 {
     revealQueue_.async([this, path] {
-        const auto shown = sessionBus_->callWithStrings("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-            "org.freedesktop.FileManager1", "ShowItems", {fileURL(path)}, "");
-        if (shown.ok) return;
+        if (showInFileManager(path)) return;
         const auto folder = std::filesystem::path(path).parent_path();
         launcher_.run(settings_.xdgOpen, {folder.empty() ? path : folder.string()});
     });
+}
+
+bool XdgWorkspace::showInFileManager(const std::string& path)
+{
+    try {
+        if (!sessionBus_)
+            sessionBus_ = settings_.sessionBusAddress.empty()
+                ? sdbus::createSessionBusConnection()
+                : sdbus::createSessionBusConnectionWithAddress(settings_.sessionBusAddress);
+        auto fileManager
+            = sdbus::createProxy(*sessionBus_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1");
+        fileManager->callMethod("ShowItems")
+            .onInterface("org.freedesktop.FileManager1")
+            .withTimeout(fileManagerTimeout)
+            .withArguments(std::vector<std::string>{fileURL(path)}, std::string());
+        return true;
+    } catch (const sdbus::Error&) {
+        // No session bus, or no file manager on it: the caller opens the folder instead. A broken
+        // connection is made anew at the next reveal.
+        if (sessionBus_) {
+            try {
+                sessionBus_->getUniqueName();
+            } catch (const sdbus::Error&) {
+                sessionBus_.reset();
+            }
+        }
+        return false;
+    }
 }
 
 void XdgWorkspace::waitForReveals()

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+namespace sdbus {
+class IConnection;
+}
+
 namespace tovaro {
 
 class ProcessLauncher;
-class SdBusConnection;
 struct DesktopEntry;
 
 // The workspace of a Linux desktop, after the freedesktop.org conventions:
@@ -75,11 +78,14 @@ private:
         const std::function<bool(const std::string& id, const std::filesystem::path& file)>& visit) const;
     // The entry of a desktop file that describes an application installed here.
     std::optional<DesktopEntry> installedEntry(const std::filesystem::path& file) const;
+    // Reveal queue: asks the desktop's file manager (FileManager1) to show the file; false when
+    // none answers.
+    bool showInFileManager(const std::string& path);
 
     Settings settings_;
     ProcessLauncher& launcher_;
-    // Used on the reveal worker only.
-    std::unique_ptr<SdBusConnection> sessionBus_;
+    // Made on the reveal queue at the first reveal, and used only there.
+    std::unique_ptr<sdbus::IConnection> sessionBus_;
     SerialQueue revealQueue_{"tovaro.workspace.reveal"};
 };
 

@@ -10,25 +10,22 @@ namespace tovaro {
 // every request is counted. Granting happens only when the test says so. Main queue only.
 class SimPermissions final : public Permissions {
 public:
-    BluetoothAuthorization bluetoothAuthorization() const override { return bluetooth_; }
-    InputMonitoringAccess inputMonitoringAccess() const override { return inputMonitoring_; }
-    void promptForAccessibility() override { ++accessibilityPrompts_; }
-    void requestPostEventAccess() override { ++postEventRequests_; }
-    void requestInputMonitoring() override { ++inputMonitoringRequests_; }
+    BluetoothState bluetoothState() const override { return bluetooth_; }
+    RemoteAccess remoteAccess() const override { return remoteAccess_; }
+    void requestEventPosting() override { ++eventPostingRequests_; }
+    void requestRemoteAccess() override { ++remoteAccessRequests_; }
 
-    void setBluetoothAuthorization(BluetoothAuthorization value) { bluetooth_ = value; }
-    void setInputMonitoringAccess(InputMonitoringAccess value) { inputMonitoring_ = value; }
+    void setBluetoothState(BluetoothState value) { bluetooth_ = value; }
+    void setRemoteAccess(RemoteAccess value) { remoteAccess_ = value; }
 
-    std::size_t accessibilityPrompts() const { return accessibilityPrompts_; }
-    std::size_t postEventRequests() const { return postEventRequests_; }
-    std::size_t inputMonitoringRequests() const { return inputMonitoringRequests_; }
+    std::size_t eventPostingRequests() const { return eventPostingRequests_; }
+    std::size_t remoteAccessRequests() const { return remoteAccessRequests_; }
 
 private:
-    BluetoothAuthorization bluetooth_ = BluetoothAuthorization::allowedAlways;
-    InputMonitoringAccess inputMonitoring_ = InputMonitoringAccess::granted;
-    std::size_t accessibilityPrompts_ = 0;
-    std::size_t postEventRequests_ = 0;
-    std::size_t inputMonitoringRequests_ = 0;
+    BluetoothState bluetooth_ = BluetoothState::available;
+    RemoteAccess remoteAccess_ = RemoteAccess::granted;
+    std::size_t eventPostingRequests_ = 0;
+    std::size_t remoteAccessRequests_ = 0;
 };
 
 } // namespace tovaro

@@ -63,40 +63,55 @@ TEST(RunOptions, RejectsWhatItDoesNotKnowRepeatsAndMissingValues)
     }
 }
 
+namespace {
+
+// The row `value` names in `choices` ("" when none does) and its argument.
+template <class Service>
+std::pair<std::string, std::string> chosenRow(std::span<const ServiceChoice<Service>> choices, const std::string& value)
+{
+    try {
+        const auto chosen = chooseService(choices, "--switch", value);
+        return {std::string(chosen.choice->name), chosen.argument};
+    } catch (const std::invalid_argument&) {
+        return {"", ""};
+    }
+}
+
+} // namespace
+
 TEST(RunServices, EachSwitchValueNamesOneRowOfItsTable)
 {
+    enum class Switch { remote, events, audio };
     struct Case {
-        std::span<const ServiceChoice> choices;
+        Switch table;
         std::string value;
         std::string name; // empty: no row
         std::string argument;
     } cases[] = {
-        {remoteChoices(), "none", "none", ""},
-        {remoteChoices(), "demo", "demo", ""},
-        {remoteChoices(), "scenario:/a/b:c.jsonl", "scenario", "/a/b:c.jsonl"},
-        {remoteChoices(), "scenario", "", ""},
-        {remoteChoices(), "scenario:", "", ""},
-        {remoteChoices(), "demo:x", "", ""},
-        {remoteChoices(), "bluez", "bluez", ""},
-        {remoteChoices(), "bluez:hci1", "", ""},
-        {eventsChoices(), "auto", "auto", ""},
-        {eventsChoices(), "uinput", "uinput", ""},
-        {eventsChoices(), "x11", "x11", ""},
-        {eventsChoices(), "sim", "sim", ""},
-        {eventsChoices(), "wayland", "", ""},
-        {audioChoices(), "sim", "sim", ""},
-        {audioChoices(), "pulse", "pulse", ""},
-        {audioChoices(), "auto", "auto", ""},
-        {audioChoices(), "jack", "", ""},
+        {Switch::remote, "none", "none", ""},
+        {Switch::remote, "demo", "demo", ""},
+        {Switch::remote, "scenario:/a/b:c.jsonl", "scenario", "/a/b:c.jsonl"},
+        {Switch::remote, "scenario", "", ""},
+        {Switch::remote, "scenario:", "", ""},
+        {Switch::remote, "demo:x", "", ""},
+        {Switch::remote, "bluez", "bluez", ""},
+        {Switch::remote, "bluez:hci1", "", ""},
+        {Switch::events, "auto", "auto", ""},
+        {Switch::events, "uinput", "uinput", ""},
+        {Switch::events, "x11", "x11", ""},
+        {Switch::events, "sim", "sim", ""},
+        {Switch::events, "wayland", "", ""},
+        {Switch::audio, "sim", "sim", ""},
+        {Switch::audio, "pulse", "pulse", ""},
+        {Switch::audio, "auto", "auto", ""},
+        {Switch::audio, "jack", "", ""},
     };
     for (const auto& c : cases) {
-        try {
-            const ChosenService chosen = chooseService(c.choices, "--switch", c.value);
-            EXPECT_EQ(chosen.choice->name, c.name) << c.value;
-            EXPECT_EQ(chosen.argument, c.argument) << c.value;
-        } catch (const std::invalid_argument&) {
-            EXPECT_EQ(c.name, "") << c.value;
-        }
+        const auto [name, argument] = c.table == Switch::remote ? chosenRow(remoteChoices(), c.value)
+            : c.table == Switch::events                         ? chosenRow(eventsChoices(), c.value)
+                                                                : chosenRow(audioChoices(), c.value);
+        EXPECT_EQ(name, c.name) << c.value;
+        EXPECT_EQ(argument, c.argument) << c.value;
     }
 }
 

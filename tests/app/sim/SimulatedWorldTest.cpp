@@ -92,7 +92,7 @@ TEST_F(WorldFixture, BluetoothAndRecordingEventsChangeTheSimulatedMachine)
     EXPECT_EQ(world.bluetooth().state(), BleManagerState::poweredOff);
     world.apply(event(0.6, BluetoothState{"unauthorized"}));
     EXPECT_EQ(world.bluetooth().state(), BleManagerState::unauthorized);
-    EXPECT_EQ(world.permissions().bluetoothAuthorization(), Permissions::BluetoothAuthorization::denied);
+    EXPECT_EQ(world.permissions().bluetoothState(), Permissions::BluetoothState::unauthorized);
     world.apply(event(0.7, Recording{true}));
     EXPECT_TRUE(world.audio().processObject(SimAudioSystem::recorderProcessId).has_value());
 }

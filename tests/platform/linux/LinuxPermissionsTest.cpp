@@ -10,13 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/PrivateBus.h"
-
 using namespace tovaro;
 using test::TempDir;
 using testing::ElementsAre;
-using Access = Permissions::InputMonitoringAccess;
-using Bluetooth = Permissions::BluetoothAuthorization;
+using Access = Permissions::RemoteAccess;
 
 namespace {
 
@@ -43,11 +40,10 @@ public:
     LinuxPermissions::Settings settings() const
     {
         LinuxPermissions::Settings s;
-        s.remoteVendorID = vendor;
-        s.remoteProductID = product;
-        s.sysfs = root_ / "sys";
-        s.dev = root_ / "dev";
-        s.systemBusAddress = "unix:path=" + (root_ / "no-bus").string();
+        s.remote.vendorID = vendor;
+        s.remote.productID = product;
+        s.remote.sysfs = root_ / "sys";
+        s.remote.dev = root_ / "dev";
         return s;
     }
     std::filesystem::path dev(const std::string& relative) const { return root_ / "dev" / relative; }
@@ -78,52 +74,34 @@ TEST(LinuxPermissions, InputMonitoringIsWhetherEveryNodeOfTheRemoteCanBeRead)
 {
     FakeDevices devices;
     Rig none(devices.settings());
-    EXPECT_EQ(none.permissions.inputMonitoringAccess(), Access::unknown);
+    EXPECT_EQ(none.permissions.remoteAccess(), Access::unknown);
 
     // Other devices do not count: a USB keyboard, another Bluetooth device.
     devices.addHidraw("hidraw0", "0003:0000046D:0000C31C");
     devices.addEvent("event3", "3/46d/c31c/111");
     devices.addHidraw("hidraw1", "0005:0000004C:0000024F");
     Rig others(devices.settings());
-    EXPECT_EQ(others.permissions.inputMonitoringAccess(), Access::unknown);
+    EXPECT_EQ(others.permissions.remoteAccess(), Access::unknown);
 
     devices.addHidraw("hidraw2", "0005:000018D1:00009450");
     devices.addEvent("event7", "5/18d1/9450/1");
     devices.addEvent("event8", "5/18d1/9450/1");
     Rig remote(devices.settings());
-    EXPECT_THAT(remote.permissions.remoteNodes(),
+    EXPECT_THAT(remote.permissions.remoteNodes().find(),
         ElementsAre(devices.dev("hidraw2"), devices.dev("input/event7"), devices.dev("input/event8")));
-    EXPECT_EQ(remote.permissions.inputMonitoringAccess(), Access::granted);
+    EXPECT_EQ(remote.permissions.remoteAccess(), Access::granted);
 
     // A node that cannot be opened for reading (here: missing) denies the access.
     devices.addEvent("event9", "5/18d1/9450/1", /*nodeExists=*/false);
     Rig unreadable(devices.settings());
-    EXPECT_EQ(unreadable.permissions.inputMonitoringAccess(), Access::denied);
+    EXPECT_EQ(unreadable.permissions.remoteAccess(), Access::denied);
 }
 
-TEST(LinuxPermissions, BluetoothIsWhetherBlueZAnswersOnTheSystemBus)
+TEST(LinuxPermissions, BluetoothIsNotThisSidesToTell)
 {
     FakeDevices devices;
-    auto settings = devices.settings();
-    {
-        Rig noBus(settings);
-        EXPECT_EQ(noBus.permissions.bluetoothAuthorization(), Bluetooth::restricted);
-    }
-
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    settings.systemBusAddress = bus.address();
-    Rig withoutBlueZ(settings);
-    EXPECT_EQ(withoutBlueZ.permissions.bluetoothAuthorization(), Bluetooth::restricted);
-    ASSERT_TRUE(bus.startStandIn({"own", "org.bluez"}));
-    EXPECT_EQ(withoutBlueZ.permissions.bluetoothAuthorization(), Bluetooth::allowedAlways);
-
-    test::PrivateBus refusing({"org.bluez"});
-    ASSERT_TRUE(refusing.isRunning());
-    ASSERT_TRUE(refusing.startStandIn({"own", "org.bluez"}));
-    settings.systemBusAddress = refusing.address();
-    Rig refused(settings);
-    EXPECT_EQ(refused.permissions.bluetoothAuthorization(), Bluetooth::denied);
+    Rig rig(devices.settings());
+    EXPECT_EQ(rig.permissions.bluetoothState(), Permissions::BluetoothState::unknown);
 }
 
 TEST(LinuxPermissions, ARequestOffersTheUdevRuleOnceAtATime)
@@ -138,10 +116,9 @@ TEST(LinuxPermissions, ARequestOffersTheUdevRuleOnceAtATime)
         = [&](bool ok, const std::string& message) { finished.emplace_back(ok, message); };
 
     rig.poster.setPostEventAccess(false);
-    // The accessibility request asks for both at once: one offer.
-    rig.permissions.promptForAccessibility();
-    rig.permissions.requestPostEventAccess();
-    rig.permissions.requestInputMonitoring();
+    // Posting and the remote both want the rule: one offer.
+    rig.permissions.requestEventPosting();
+    rig.permissions.requestRemoteAccess();
     ASSERT_THAT(rig.shell.commands(),
         ElementsAre(UdevRule::installCommand(UdevRule::text(vendor, product), settings.rulesFile, settings.udevadm)));
     rig.shell.answer({false, "Error executing command as another user: Request dismissed (-128)"});
@@ -152,7 +129,7 @@ TEST(LinuxPermissions, ARequestOffersTheUdevRuleOnceAtATime)
                         "Request dismissed (-128)")}));
 
     // Once it has finished, asking again offers it again.
-    rig.permissions.requestPostEventAccess();
+    rig.permissions.requestEventPosting();
     EXPECT_EQ(rig.shell.commands().size(), 2u);
     rig.shell.answer({true, ""});
     rig.queue.runPending();
@@ -164,14 +141,13 @@ TEST(LinuxPermissions, NothingIsOfferedForPermissionsAlreadyThere)
     FakeDevices devices;
     devices.addHidraw("hidraw2", "0005:000018D1:00009450");
     Rig rig(devices.settings());
-    rig.permissions.promptForAccessibility();
-    rig.permissions.requestPostEventAccess();
-    rig.permissions.requestInputMonitoring();
+    rig.permissions.requestEventPosting();
+    rig.permissions.requestRemoteAccess();
     EXPECT_TRUE(rig.shell.commands().empty());
 
     // An unreadable node of the remote is reason enough.
     devices.addEvent("event9", "5/18d1/9450/1", /*nodeExists=*/false);
-    rig.permissions.requestInputMonitoring();
+    rig.permissions.requestRemoteAccess();
     EXPECT_EQ(rig.shell.commands().size(), 1u);
 }
 
@@ -186,7 +162,7 @@ TEST(LinuxPermissions, AnAnswerAfterThePermissionsAreGoneIsDropped)
     {
         LinuxPermissions permissions(devices.settings(), poster, shell);
         permissions.onRuleInstallFinished = [&](bool, const std::string&) { called = true; };
-        permissions.requestPostEventAccess();
+        permissions.requestEventPosting();
     }
     shell.answer({true, ""});
     queue.runPending();

@@ -20,7 +20,7 @@ TEST(LinuxRemoteTest, ThePortsReachTheRemoteOnTheGivenBus)
     test::BluezStandin standin(bus.address(), {}, 64);
     ASSERT_FALSE(standin.devicePath().empty());
     test::WaitableManualQueue queue;
-    LinuxRemotePorts remote = makeLinuxRemote(queue, {.busAddress = bus.address()});
+    LinuxRemotePorts remote = makeLinuxRemote(queue, {.busAddress = bus.address(), .nodes = {}});
     ASSERT_TRUE(remote.hidSystem && remote.bluetooth && remote.powerSources && remote.powerStatusTool);
 
     ATVVVoiceMonitor voice(queue, *remote.bluetooth);
