@@ -103,9 +103,9 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
             {"onResetDefaults", bool(vm.onResetDefaults)},
             {"onQuit", bool(vm.onQuit)},
             {"dispatcher.onToggleMouseMode", bool(app.dispatcher().onToggleMouseMode)},
-            {"iohid.onDeviceInfoChanged", bool(app.iohidMonitor().onDeviceInfoChanged)},
-            {"iohid.onUsageEvent", bool(app.iohidMonitor().onUsageEvent)},
-            {"iohid.onAccessDenied", bool(app.iohidMonitor().onAccessDenied)},
+            {"iohid.onDeviceInfoChanged", bool(app.hidMonitor().onDeviceInfoChanged)},
+            {"iohid.onUsageEvent", bool(app.hidMonitor().onUsageEvent)},
+            {"iohid.onAccessDenied", bool(app.hidMonitor().onAccessDenied)},
             {"log.onRunningChanged", bool(app.btleLogMonitor().onRunningChanged)},
             {"log.onRedactedPacket", bool(app.btleLogMonitor().onRedactedPacket)},
             {"log.onUsageEvent", bool(app.btleLogMonitor().onUsageEvent)},
@@ -222,7 +222,7 @@ TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
 TEST_F(AppDelegateTest, AccessDeniedReachesTheViewModelOnTheMainQueue)
 {
     AppDelegate& app = h.launch();
-    app.iohidMonitor().onAccessDenied(true);
+    app.hidMonitor().onAccessDenied(true);
     EXPECT_FALSE(app.vm()->iohidOpenDenied.get());
     h.queue.runPending();
     EXPECT_TRUE(app.vm()->iohidOpenDenied.get());
@@ -743,7 +743,7 @@ TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 
     app.vm()->onQuit();
     EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
-    EXPECT_FALSE(app.iohidMonitor().isStarted());
+    EXPECT_FALSE(app.hidMonitor().isStarted());
     EXPECT_FALSE(app.permissions()->isPolling());
     EXPECT_EQ(app.atvvMonitor().state(), ATVVConnectionState::idle);
     const auto rows = app.vm()->logs->size();
@@ -758,7 +758,7 @@ TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 TEST_F(AppDelegateTest, HandlersDoNothingOnceTheDelegateIsGone)
 {
     AppDelegate& app = h.launch();
-    auto onUsage = app.iohidMonitor().onUsageEvent; // a copy outlives the delegate
+    auto onUsage = app.hidMonitor().onUsageEvent; // a copy outlives the delegate
     h.delegate.reset();
     onUsage(0x0041, 1, {});
     h.queue.advance(2);

@@ -1,10 +1,10 @@
-// The remote's buttons over hidraw: IOHIDRemoteMonitor on the hidraw HID system, with reports
+// The remote's buttons over hidraw: HidRemoteMonitor on the hidraw HID system, with reports
 // read by the devices' reader threads from socket pairs fed with recorded reports.
 
 #include "platform/linux/HidrawHidManager.h"
 
+#include "input/HidRemoteMonitor.h"
 #include "input/HidUsageDecoder.h"
-#include "input/IOHIDRemoteMonitor.h"
 #include "platform/linux/LinuxRemoteTexts.h"
 #include "platform/sim/SimPowerSources.h"
 
@@ -58,7 +58,7 @@ protected:
     test::FakeHidrawNodes nodes{queue};
     HidrawHidSystem system{queue, io, [this] { return nodes.makeSource(); }};
     SimPowerSources power{queue};
-    IOHIDRemoteMonitor monitor{queue, system, power, power};
+    HidRemoteMonitor monitor{queue, system, power, power};
 
     std::vector<RemoteDeviceInfo> infos;
     std::vector<UsageEvent> events;

@@ -1,4 +1,4 @@
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 
 #include "core/Text.h"
 #include "input/HidUsageDecoder.h"
@@ -35,7 +35,7 @@ std::string withCode(std::string_view prefix, int64_t code)
 
 } // namespace
 
-IOHIDRemoteMonitor::IOHIDRemoteMonitor(
+HidRemoteMonitor::HidRemoteMonitor(
     MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool)
     : main_(main)
     , hid_(hid)
@@ -44,7 +44,7 @@ IOHIDRemoteMonitor::IOHIDRemoteMonitor(
 {
 }
 
-IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
+HidRemoteMonitor::~HidRemoteMonitor()
 {
     // Tasks still queued for this monitor find it gone.
     life_.end();
@@ -54,7 +54,7 @@ IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
         runOnMainAndWait([this] { stopOnMain(false); });
 }
 
-void IOHIDRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
+void HidRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
 {
     std::mutex mutex;
     std::condition_variable done;
@@ -69,7 +69,7 @@ void IOHIDRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
     done.wait(lock, [&] { return finished; });
 }
 
-void IOHIDRemoteMonitor::start()
+void HidRemoteMonitor::start()
 {
     if (!main_.isCurrent()) {
         runOnMainAndWait([this] { startOnMain(); });
@@ -78,7 +78,7 @@ void IOHIDRemoteMonitor::start()
     startOnMain();
 }
 
-void IOHIDRemoteMonitor::stop()
+void HidRemoteMonitor::stop()
 {
     if (!main_.isCurrent()) {
         runOnMainAndWait([this] { stopOnMain(true); });
@@ -87,7 +87,7 @@ void IOHIDRemoteMonitor::stop()
     stopOnMain(true);
 }
 
-void IOHIDRemoteMonitor::startOnMain()
+void HidRemoteMonitor::startOnMain()
 {
     if (manager_) stopOnMain(true);
 
@@ -123,7 +123,7 @@ void IOHIDRemoteMonitor::startOnMain()
     batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, life_.guard([this] { refreshBattery(); }));
 }
 
-void IOHIDRemoteMonitor::stopOnMain(bool publishDefault)
+void HidRemoteMonitor::stopOnMain(bool publishDefault)
 {
     batteryTimer_.cancel();
     batteryTimer_ = Timer();
@@ -137,7 +137,7 @@ void IOHIDRemoteMonitor::stopOnMain(bool publishDefault)
     if (publishDefault) publish(RemoteDeviceInfo{});
 }
 
-void IOHIDRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
+void HidRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
 {
     if (!manager_ || device_ || !device) return;
     device_ = device;
@@ -185,7 +185,7 @@ void IOHIDRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
     if (!currentInfo_.batteryPercent) refreshBattery();
 }
 
-void IOHIDRemoteMonitor::detach(const std::shared_ptr<HidDevice>& device)
+void HidRemoteMonitor::detach(const std::shared_ptr<HidDevice>& device)
 {
     if (!device_ || device_ != device) return;
     closeDevice();
@@ -199,7 +199,7 @@ void IOHIDRemoteMonitor::detach(const std::shared_ptr<HidDevice>& device)
     }
 }
 
-void IOHIDRemoteMonitor::closeDevice()
+void HidRemoteMonitor::closeDevice()
 {
     if (device_ && reportBuffer_) {
         device_->registerInputReportCallback(reportBuffer_.get(), reportCapacity, nullptr);
@@ -213,14 +213,14 @@ void IOHIDRemoteMonitor::closeDevice()
     ++deviceGeneration_;
 }
 
-void IOHIDRemoteMonitor::publish(const RemoteDeviceInfo& info)
+void HidRemoteMonitor::publish(const RemoteDeviceInfo& info)
 {
     if (info == currentInfo_) return;
     currentInfo_ = info;
     if (onDeviceInfoChanged) onDeviceInfoChanged(info);
 }
 
-void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length)
+void HidRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length)
 {
     if (result != kIOReturnSuccess || length > reportCapacity || (length > 0 && !report)) return;
     Bytes bytes(report, report + length);
@@ -231,7 +231,7 @@ void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, c
     if (onUsageEvent) onUsageEvent(*usage, static_cast<int64_t>(reportID), bytes);
 }
 
-void IOHIDRemoteMonitor::refreshBattery()
+void HidRemoteMonitor::refreshBattery()
 {
     if (!main_.isCurrent()) {
         main_.post(life_.guard([this] { refreshBattery(); }));
@@ -250,7 +250,7 @@ void IOHIDRemoteMonitor::refreshBattery()
     queryPmsetBattery(currentInfo_.name);
 }
 
-void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
+void HidRemoteMonitor::queryPmsetBattery(const std::string& name)
 {
     if (batteryQueryInFlight_) return;
     batteryQueryInFlight_ = true;
@@ -277,7 +277,7 @@ void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
     });
 }
 
-std::optional<int> IOHIDRemoteMonitor::powerSourceBattery(const std::string& name)
+std::optional<int> HidRemoteMonitor::powerSourceBattery(const std::string& name)
 {
     for (auto& description : powerSources_.snapshot()) {
         if (!description) continue;
@@ -304,7 +304,7 @@ std::optional<int> IOHIDRemoteMonitor::powerSourceBattery(const std::string& nam
     return std::nullopt;
 }
 
-std::optional<int> IOHIDRemoteMonitor::hidBattery(const HidDevice& device) const
+std::optional<int> HidRemoteMonitor::hidBattery(const HidDevice& device) const
 {
     auto value = device.property("BatteryStrength");
     if (!value) return std::nullopt;

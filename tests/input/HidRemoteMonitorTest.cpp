@@ -1,4 +1,4 @@
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimHidBus.h"
@@ -36,12 +36,12 @@ PropertyDictionary remoteProperties(const std::string& product, const std::strin
     };
 }
 
-class IOHIDRemoteMonitorTest : public ::testing::Test {
+class HidRemoteMonitorTest : public ::testing::Test {
 protected:
-    IOHIDRemoteMonitorTest()
+    HidRemoteMonitorTest()
     {
         power.setToolOutput(std::nullopt);
-        monitor = std::make_unique<IOHIDRemoteMonitor>(main, bus, power, power);
+        monitor = std::make_unique<HidRemoteMonitor>(main, bus, power, power);
         monitor->onDeviceInfoChanged = [this](const RemoteDeviceInfo& info) { infos.push_back(info); };
         monitor->onUsageEvent = [this](uint16_t usage, int64_t reportID, const std::vector<uint8_t>& bytes) {
             events.push_back({usage, reportID, bytes});
@@ -68,7 +68,7 @@ protected:
     ManualMainQueue main;
     SimHidBus bus{main};
     SimPowerSources power{main};
-    std::unique_ptr<IOHIDRemoteMonitor> monitor;
+    std::unique_ptr<HidRemoteMonitor> monitor;
     std::vector<RemoteDeviceInfo> infos;
     std::vector<UsageEvent> events;
     std::vector<std::string> notes;
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenTheFirstIsRemoved)
+TEST_F(HidRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenTheFirstIsRemoved)
 {
     auto first = attachRemote("Remote A", "aaaa-1");
     auto second = attachRemote("Remote B", "bbbb-2");
@@ -102,7 +102,7 @@ TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenThe
     EXPECT_EQ(infos[infos.size() - 2], RemoteDeviceInfo{});
 }
 
-TEST_F(IOHIDRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNothing)
+TEST_F(HidRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNothing)
 {
     auto remote = attachRemote();
     auto spare = attachRemote("Spare");
@@ -119,7 +119,7 @@ TEST_F(IOHIDRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNoth
     EXPECT_TRUE(attached->isOpen());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
+TEST_F(HidRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
 {
     auto keyboard = bus.attach(
         {{"VendorID", int64_t{0x05AC}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("Keyboard")}});
@@ -133,7 +133,7 @@ TEST_F(IOHIDRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
     EXPECT_FALSE(keyboard->isOpen());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
+TEST_F(HidRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
 {
     auto remote = bus.attach({
         {"VendorID", int64_t{0x18D1}},
@@ -171,7 +171,7 @@ TEST_F(IOHIDRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
     EXPECT_EQ(monitor->physicalUUID(), std::nullopt);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
+TEST_F(HidRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -213,7 +213,7 @@ TEST_F(IOHIDRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShownButDeliversNothing)
+TEST_F(HidRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShownButDeliversNothing)
 {
     auto remote = attachRemote();
     remote->setOpenResult(kIOReturnNotPermitted);
@@ -239,7 +239,7 @@ TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShown
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPermission)
+TEST_F(HidRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPermission)
 {
     auto remote = attachRemote();
     remote->setOpenResult(kIOReturnExclusiveAccess);
@@ -253,7 +253,7 @@ TEST_F(IOHIDRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPe
     EXPECT_EQ(remote->closeCalls(), 0);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatteryPoll)
+TEST_F(HidRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatteryPoll)
 {
     attachRemote();
     bus.setManagerOpenResult(kIOReturnNotPrivileged);
@@ -263,7 +263,7 @@ TEST_F(IOHIDRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatte
     EXPECT_FALSE(monitor->isStarted());
     EXPECT_FALSE(monitor->hasDevice());
     EXPECT_EQ(bus.openManagerCount(), 0u);
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 3);
     EXPECT_EQ(power.snapshotsTaken(), 0);
 
     // The next start tries again.
@@ -272,7 +272,7 @@ TEST_F(IOHIDRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatte
     EXPECT_TRUE(monitor->isDeviceOpened());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
+TEST_F(HidRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
 {
     struct Case {
         const char* name;
@@ -313,7 +313,7 @@ TEST_F(IOHIDRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundred)
+TEST_F(HidRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundred)
 {
     struct Case {
         PropertyValue value;
@@ -332,7 +332,7 @@ TEST_F(IOHIDRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundre
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
+TEST_F(HidRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
 {
     power.setToolOutput(
         "Now drawing from 'AC Power'\n -Chromecast Remote (id=1234)\t85%; discharging; present: true\n");
@@ -360,7 +360,7 @@ TEST_F(IOHIDRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 85);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQueryStarts)
+TEST_F(HidRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQueryStarts)
 {
     power.setToolDelay(5);
     power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
@@ -382,7 +382,7 @@ TEST_F(IOHIDRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQuerySta
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 40);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
+TEST_F(HidRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
 {
     power.setToolDelay(5);
     power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
@@ -397,7 +397,7 @@ TEST_F(IOHIDRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
     EXPECT_EQ(power.toolQueriesStarted(), 1);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
+TEST_F(HidRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
 {
     power.setSources({SimPowerSources::accessory("Chromecast Remote", 50, 100)});
     attachRemote("Chromecast Remote");
@@ -405,17 +405,17 @@ TEST_F(IOHIDRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 50);
     auto before = infos.size();
 
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 2);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 2);
     EXPECT_EQ(infos.size(), before) << "an unchanged level raises nothing";
     EXPECT_GE(power.snapshotsTaken(), 3);
 
     power.setSources({SimPowerSources::accessory("Chromecast Remote", 60, 100)});
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval);
+    main.advance(HidRemoteMonitor::batteryPollInterval);
     ASSERT_EQ(infos.size(), before + 1);
     EXPECT_EQ(infos.back().batteryPercent, 60);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
+TEST_F(HidRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -432,7 +432,7 @@ TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
     EXPECT_FALSE(monitor->isDeviceOpened());
 
     auto snapshots = power.snapshotsTaken();
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 3);
     EXPECT_EQ(power.snapshotsTaken(), snapshots) << "no battery poll once stopped";
     // Stopping again publishes nothing new.
     auto before = infos.size();
@@ -440,7 +440,7 @@ TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
     EXPECT_EQ(infos.size(), before);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, StartingAgainRebuildsTheManager)
+TEST_F(HidRemoteMonitorTest, StartingAgainRebuildsTheManager)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -457,7 +457,7 @@ TEST_F(IOHIDRemoteMonitorTest, StartingAgainRebuildsTheManager)
     EXPECT_EQ(events.size(), 1u) << "one manager, one event";
 }
 
-TEST_F(IOHIDRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
+TEST_F(HidRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -469,7 +469,7 @@ TEST_F(IOHIDRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
     main.advance(100); // nothing left behind fires
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
+TEST_F(HidRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
 {
     auto remote = attachRemote();
     monitor->onAccessDenied = [this](bool) { monitor->stop(); };

@@ -30,7 +30,7 @@ namespace tovaro {
 // (which must be running then); refreshBattery() from another thread is queued there. The
 // power-status tool runs elsewhere and its answer hops back to the main queue. Callbacks are
 // raised synchronously on the main queue; a callback may call start() or stop().
-class IOHIDRemoteMonitor {
+class HidRemoteMonitor {
 public:
     using Bytes = std::vector<uint8_t>;
 
@@ -38,11 +38,11 @@ public:
     static constexpr size_t reportCapacity = 64;
     static constexpr double batteryPollInterval = 30.0;
 
-    IOHIDRemoteMonitor(MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool);
+    HidRemoteMonitor(MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool);
     // Closes everything like stop(), without publishing the default record.
-    ~IOHIDRemoteMonitor();
-    IOHIDRemoteMonitor(const IOHIDRemoteMonitor&) = delete;
-    IOHIDRemoteMonitor& operator=(const IOHIDRemoteMonitor&) = delete;
+    ~HidRemoteMonitor();
+    HidRemoteMonitor(const HidRemoteMonitor&) = delete;
+    HidRemoteMonitor& operator=(const HidRemoteMonitor&) = delete;
 
     // `currentInfo` changed.
     std::function<void(const RemoteDeviceInfo&)> onDeviceInfoChanged;
