@@ -21,19 +21,28 @@ namespace {
 
 constexpr uint16_t keyReturn = 36;
 
-// Counts the arrivals at the HID system: the first is the HID monitor's start.
+// Tells when a watch starts on the HID system: the first is the HID monitor's start.
 class ProbeHidSystem final : public HidSystem {
 public:
     explicit ProbeHidSystem(HidSystem& inner)
         : inner_(inner)
     {
     }
-    std::unique_ptr<HidManager> createManager() override
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override
     {
-        if (onCreate) onCreate();
-        return inner_.createManager();
+        return inner_.enumerate(vendorId, productId);
     }
-    std::function<void()> onCreate;
+    WatchResult watch(
+        uint16_t vendorId, uint16_t productId, DeviceCallback onArrival, DeviceCallback onRemoval) override
+    {
+        if (onWatch) onWatch();
+        return inner_.watch(vendorId, productId, std::move(onArrival), std::move(onRemoval));
+    }
+    OpenResult open(const std::string& path, size_t maxReportLength, ReportCallback onReport) override
+    {
+        return inner_.open(path, maxReportLength, std::move(onReport));
+    }
+    std::function<void()> onWatch;
 
 private:
     HidSystem& inner_;
@@ -70,7 +79,7 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
     AppDelegate app(h.environment({.hidSystem = &probe}));
 
     int starts = 0;
-    probe.onCreate = [&] {
+    probe.onWatch = [&] {
         if (++starts > 1) return;
         RemoteBarViewModel& vm = *app.vm();
         const std::vector<std::pair<const char*, bool>> wired{

@@ -48,8 +48,12 @@ TEST(HidRemoteMonitorThreads, CallsFromOtherThreadsRunOnTheMainQueue)
         bus = std::make_unique<SimHidBus>(loop);
         power = std::make_unique<SimPowerSources>(loop);
         power->setSources({SimPowerSources::accessory("Chromecast Remote", 40)});
-        remote = bus->attach({{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}},
-            {"Product", std::string("Chromecast Remote")}, {"PhysicalDeviceUniqueID", std::string("ab-cd")}});
+        HidDeviceInfo info;
+        info.vendorId = 0x18D1;
+        info.productId = 0x9450;
+        info.product = "Chromecast Remote";
+        info.physicalDeviceID = "ab-cd";
+        remote = bus->attach(info);
         monitor = std::make_unique<HidRemoteMonitor>(loop, *bus, *power, *power);
         monitor->onDeviceInfoChanged = [&](const RemoteDeviceInfo&) { ++infoChanges; };
         return 0;

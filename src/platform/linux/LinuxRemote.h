@@ -4,7 +4,7 @@
 #include "platform/PowerStatusTool.h"
 #include "platform/linux/BluezBleCentral.h"
 #include "platform/linux/BluezPowerSources.h"
-#include "platform/linux/HidrawHidManager.h"
+#include "platform/linux/HidrawHidSystem.h"
 
 #include <memory>
 #include <string>

@@ -56,8 +56,11 @@ TEST(BluezPowerSourcesTest, TheRemotesBatteryReachesTheMonitorAndFollowsChanges)
     tool.setToolOutput(std::nullopt);
     HidRemoteMonitor monitor(queue, hid, sources, tool);
     sources.onSourcesChanged = [&] { monitor.refreshBattery(); };
-    hid.attach(
-        {{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("Chromecast Remote")}});
+    HidDeviceInfo remote;
+    remote.vendorId = 0x18D1;
+    remote.productId = 0x9450;
+    remote.product = "Chromecast Remote";
+    hid.attach(remote);
     monitor.start();
 
     ASSERT_TRUE(queue.runUntil([&] { return monitor.currentInfo().batteryPercent == 87; }));
