@@ -28,9 +28,12 @@ struct RunningApp {
     {
         delegate.emplace(machine.environment());
         delegate->applicationDidFinishLaunching();
-        remote = machine.hid.attach(PropertyDictionary{{"VendorID", int64_t{RemoteButtonCatalog::chromecastVID}},
-            {"ProductID", int64_t{RemoteButtonCatalog::chromecastPID}}, {"Product", std::string("Chromecast Remote")},
-            {"PhysicalDeviceUniqueID", std::string("BENCH-REMOTE")}});
+        HidDeviceInfo info;
+        info.vendorId = RemoteButtonCatalog::chromecastVID;
+        info.productId = RemoteButtonCatalog::chromecastPID;
+        info.product = "Chromecast Remote";
+        info.physicalDeviceID = "BENCH-REMOTE";
+        remote = machine.hid.attach(info);
         queue.runPending();
         machine.poster.setOnPost([this](const SimEventPoster::Posted&) {
             if (!firstPostAt) firstPostAt = Steady::now();

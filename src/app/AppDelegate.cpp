@@ -21,7 +21,7 @@ AppDelegate::AppDelegate(const AppEnvironment& environment)
     , configStore_(environment.configFile)
     , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue,
           environment.desktopFlavour)
-    , iohidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
+    , hidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
     , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
     , audioBridge_(environment.audioHardware)
@@ -153,12 +153,12 @@ void AppDelegate::wireCallbacks()
         = life_.guard([this](std::optional<std::uint16_t> usage) { btleLogMonitor_.updateActiveUsage(usage); });
     router_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
 
-    iohidMonitor_.onDeviceInfoChanged = life_.guard([this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
-    iohidMonitor_.onUsageEvent
-        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const IOHIDRemoteMonitor::Bytes& bytes) {
+    hidMonitor_.onDeviceInfoChanged = life_.guard([this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
+    hidMonitor_.onUsageEvent
+        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const HidRemoteMonitor::Bytes& bytes) {
               router_->iohidUsageEvent(usage, reportID, bytes);
           });
-    iohidMonitor_.onAccessDenied = life_.guard([this](bool denied) {
+    hidMonitor_.onAccessDenied = life_.guard([this](bool denied) {
         // May come from another thread: the view model is touched on the main queue only.
         env_.mainQueue.post(life_.guard([this, denied] { vm_->iohidOpenDenied.set(denied); }));
     });
@@ -189,8 +189,8 @@ void AppDelegate::startMonitors()
     keyHoldScheduler_.cancelAll();
     dispatcher_.releaseAllHeld();
     if (vm_) vm_->isLogRedacted.set(false);
-    iohidMonitor_.start();
-    btleLogMonitor_.setTargetDeviceUUID(iohidMonitor_.physicalUUID());
+    hidMonitor_.start();
+    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
     if (hasLogChannel()) btleLogMonitor_.start();
     atvvMonitor_.start();
     appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::monitorsStarted),
@@ -201,7 +201,7 @@ void AppDelegate::deviceInfoChanged(const RemoteDeviceInfo& info)
 {
     if (!vm_) return;
     vm_->deviceInfo.set(info);
-    btleLogMonitor_.setTargetDeviceUUID(iohidMonitor_.physicalUUID());
+    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
     updateStatusIcon();
     if (info.connected) atvvMonitor_.tryConnectIfNeeded();
 }
@@ -253,7 +253,7 @@ void AppDelegate::applicationWillTerminate()
     if (voiceCoordination_) voiceCoordination_->mic().shutdown();
     keyHoldScheduler_.cancelAll();
     dispatcher_.releaseAllHeld();
-    iohidMonitor_.stop();
+    hidMonitor_.stop();
     btleLogMonitor_.stop();
     atvvMonitor_.stop();
 }
@@ -289,7 +289,7 @@ void AppDelegate::showPopoverIfNeeded(bool activateApp)
     if (windowHost_.isPopoverShown()) return;
     refreshAccessibilityStatus();
     refreshAudioInputState();
-    iohidMonitor_.refreshBattery();
+    hidMonitor_.refreshBattery();
     windowHost_.showPopover(
         WindowRequest{WindowRequest::Kind::popover, std::nullopt, std::nullopt, activateApp, env_.mainQueue.now()});
 }

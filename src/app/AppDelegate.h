@@ -7,7 +7,7 @@
 #include "app/WindowHost.h"
 #include "core/Lifetime.h"
 #include "input/BTLEServerLogMonitor.h"
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 #include "model/ConfigStore.h"
 #include "ui/RemoteBarPage.h"
 #include "ui/RemoteSettingsSection.h"
@@ -104,7 +104,7 @@ public:
     // Absent until launch.
     RemoteBarViewModel* vm() { return vm_.get(); }
     ActionDispatcher& dispatcher() { return dispatcher_; }
-    IOHIDRemoteMonitor& iohidMonitor() { return iohidMonitor_; }
+    HidRemoteMonitor& hidMonitor() { return hidMonitor_; }
     BTLEServerLogMonitor& btleLogMonitor() { return btleLogMonitor_; }
     ATVVVoiceMonitor& atvvMonitor() { return atvvMonitor_; }
     VirtualMicAudioBridge& audioBridge() { return audioBridge_; }
@@ -130,7 +130,7 @@ private:
     ConfigStore configStore_;
     std::unique_ptr<RemoteBarViewModel> vm_;
     ActionDispatcher dispatcher_;
-    IOHIDRemoteMonitor iohidMonitor_;
+    HidRemoteMonitor hidMonitor_;
     BTLEServerLogMonitor btleLogMonitor_;
     ATVVVoiceMonitor atvvMonitor_;
     VirtualMicAudioBridge audioBridge_;

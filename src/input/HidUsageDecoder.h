@@ -7,7 +7,7 @@
 namespace tovaro {
 
 // Turns one input report of the remote into the HID usage it stands for, whichever channel the
-// report came by (the HID manager, or the unified log on firmware whose short key packets the
+// report came by (the HID device, or the unified log on firmware whose short key packets the
 // Bluetooth LE server does not pass on). Stateless; safe on any thread and on any bytes.
 class HidUsageDecoder {
 public:

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-// Every text the two input channels raise, exactly as the product words it. A result code or an
-// exit status follows the prefixes as a signed decimal number, then the suffix.
+// Every text the two input channels raise, exactly as the product words it. The HID system's words
+// for an error (on the simulated Mac its result code as a signed decimal number) or an exit status
+// follow the prefixes, then the suffix.
 namespace tovaro::remoteInputTexts {
 
 // HID channel (status notes, warnings).

@@ -22,7 +22,7 @@ namespace tovaro {
 // profiles. Every table is built once, on first use, and never changes; all of it is safe to
 // read from any thread.
 struct RemoteButtonCatalog {
-    // Vendor and product id of the remote, matched as "VendorID" and "ProductID".
+    // Vendor and product id of the remote, by which the HID devices are watched.
     static constexpr std::uint16_t chromecastVID = 0x18D1;
     static constexpr std::uint16_t chromecastPID = 0x9450;
     // The code of the voice (Assistant) button, which arrives through the voice service.

@@ -21,7 +21,7 @@ TEST(AppDelegateConcurrency, AccessDeniedFromAnotherThreadIsAppliedOnTheMainQueu
     // would rightly clear the flag again; denied, the reports alone decide it.
     h.permissions.setRemoteAccess(Permissions::RemoteAccess::denied);
     AppDelegate& app = h.launch();
-    auto report = app.iohidMonitor().onAccessDenied;
+    auto report = app.hidMonitor().onAccessDenied;
     std::atomic<bool> done{false};
     std::thread other([&] {
         for (int i = 0; i < 2000; ++i) report(i % 2 == 0);
@@ -46,7 +46,7 @@ TEST(AppDelegateConcurrency, ReportsQueuedForADelegateThatIsGoneDoNothing)
     test::AppHarness h;
     h.launch();
     h.queue.runPending();
-    auto report = h.delegate->iohidMonitor().onAccessDenied;
+    auto report = h.delegate->hidMonitor().onAccessDenied;
     std::thread other([&] {
         for (int i = 0; i < 500; ++i) report(true);
     });

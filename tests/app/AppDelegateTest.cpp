@@ -21,19 +21,28 @@ namespace {
 
 constexpr uint16_t keyReturn = 36;
 
-// Counts the arrivals at the HID system: the first is the HID monitor's start.
+// Tells when a watch starts on the HID system: the first is the HID monitor's start.
 class ProbeHidSystem final : public HidSystem {
 public:
     explicit ProbeHidSystem(HidSystem& inner)
         : inner_(inner)
     {
     }
-    std::unique_ptr<HidManager> createManager() override
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override
     {
-        if (onCreate) onCreate();
-        return inner_.createManager();
+        return inner_.enumerate(vendorId, productId);
     }
-    std::function<void()> onCreate;
+    WatchResult watch(
+        uint16_t vendorId, uint16_t productId, DeviceCallback onArrival, DeviceCallback onRemoval) override
+    {
+        if (onWatch) onWatch();
+        return inner_.watch(vendorId, productId, std::move(onArrival), std::move(onRemoval));
+    }
+    OpenResult open(const std::string& path, size_t maxReportLength, ReportCallback onReport) override
+    {
+        return inner_.open(path, maxReportLength, std::move(onReport));
+    }
+    std::function<void()> onWatch;
 
 private:
     HidSystem& inner_;
@@ -70,7 +79,7 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
     AppDelegate app(h.environment({.hidSystem = &probe}));
 
     int starts = 0;
-    probe.onCreate = [&] {
+    probe.onWatch = [&] {
         if (++starts > 1) return;
         RemoteBarViewModel& vm = *app.vm();
         const std::vector<std::pair<const char*, bool>> wired{
@@ -103,9 +112,9 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
             {"onResetDefaults", bool(vm.onResetDefaults)},
             {"onQuit", bool(vm.onQuit)},
             {"dispatcher.onToggleMouseMode", bool(app.dispatcher().onToggleMouseMode)},
-            {"iohid.onDeviceInfoChanged", bool(app.iohidMonitor().onDeviceInfoChanged)},
-            {"iohid.onUsageEvent", bool(app.iohidMonitor().onUsageEvent)},
-            {"iohid.onAccessDenied", bool(app.iohidMonitor().onAccessDenied)},
+            {"iohid.onDeviceInfoChanged", bool(app.hidMonitor().onDeviceInfoChanged)},
+            {"iohid.onUsageEvent", bool(app.hidMonitor().onUsageEvent)},
+            {"iohid.onAccessDenied", bool(app.hidMonitor().onAccessDenied)},
             {"log.onRunningChanged", bool(app.btleLogMonitor().onRunningChanged)},
             {"log.onRedactedPacket", bool(app.btleLogMonitor().onRedactedPacket)},
             {"log.onUsageEvent", bool(app.btleLogMonitor().onUsageEvent)},
@@ -222,7 +231,7 @@ TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
 TEST_F(AppDelegateTest, AccessDeniedReachesTheViewModelOnTheMainQueue)
 {
     AppDelegate& app = h.launch();
-    app.iohidMonitor().onAccessDenied(true);
+    app.hidMonitor().onAccessDenied(true);
     EXPECT_FALSE(app.vm()->iohidOpenDenied.get());
     h.queue.runPending();
     EXPECT_TRUE(app.vm()->iohidOpenDenied.get());
@@ -744,7 +753,7 @@ TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 
     app.vm()->onQuit();
     EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
-    EXPECT_FALSE(app.iohidMonitor().isStarted());
+    EXPECT_FALSE(app.hidMonitor().isStarted());
     EXPECT_FALSE(app.permissions()->isPolling());
     EXPECT_EQ(app.atvvMonitor().state(), ATVVConnectionState::idle);
     const auto rows = app.vm()->logs->size();
@@ -759,7 +768,7 @@ TEST_F(AppDelegateTest, ShutdownReleasesKeysStopsTheMonitorsAndRunsOnce)
 TEST_F(AppDelegateTest, HandlersDoNothingOnceTheDelegateIsGone)
 {
     AppDelegate& app = h.launch();
-    auto onUsage = app.iohidMonitor().onUsageEvent; // a copy outlives the delegate
+    auto onUsage = app.hidMonitor().onUsageEvent; // a copy outlives the delegate
     h.delegate.reset();
     onUsage(0x0041, 1, {});
     h.queue.advance(2);

@@ -193,7 +193,7 @@ public:
         AppDelegate* owner = &delegate;
         remote_.hidSystem->grabRule().onNote
             = [owner](const std::string& text, bool warning) { logRow(*owner, texts::grabEvent, text, warning); };
-        remote_.powerSources->onSourcesChanged = [owner] { owner->iohidMonitor().refreshBattery(); };
+        remote_.powerSources->onSourcesChanged = [owner] { owner->hidMonitor().refreshBattery(); };
         // While the mapping is paused the remote's keys belong to the desktop again.
         if (RemoteBarViewModel* viewModel = delegate.vm()) {
             const auto follow = [this](const AppConfig& config) { remote_.hidSystem->setGrabEnabled(config.enabled); };

@@ -61,19 +61,19 @@ void ScenarioPlayer::apply(const ScenarioEvent& event)
 void ScenarioPlayer::attachRemote(const RemoteAttach& attach)
 {
     if (device_ || remote_) detachRemote();
-    PropertyDictionary properties{
-        {"VendorID", int64_t{RemoteButtonCatalog::chromecastVID}},
-        {"ProductID", int64_t{RemoteButtonCatalog::chromecastPID}},
-        {"Product", attach.name.value_or(defaultRemoteName)},
-    };
-    if (attach.manufacturer) properties["Manufacturer"] = *attach.manufacturer;
-    if (attach.versionNumber) properties["VersionNumber"] = *attach.versionNumber;
-    if (attach.firmware) properties["kBTFirmwareRevisionKey"] = *attach.firmware;
-    if (attach.serial) properties["SerialNumber"] = *attach.serial;
-    if (attach.address) properties["DeviceAddress"] = *attach.address;
-    if (attach.physicalUUID) properties["PhysicalDeviceUniqueID"] = *attach.physicalUUID;
-    if (attach.battery) properties["BatteryStrength"] = *attach.battery;
-    device_ = machine_.hid.attach(std::move(properties));
+    HidDeviceInfo info;
+    info.vendorId = RemoteButtonCatalog::chromecastVID;
+    info.productId = RemoteButtonCatalog::chromecastPID;
+    info.busType = HidBusType::bluetooth;
+    info.product = attach.name.value_or(defaultRemoteName);
+    info.manufacturer = attach.manufacturer;
+    info.releaseNumber = attach.versionNumber.value_or(0);
+    info.firmwareRevision = attach.firmware;
+    info.serialNumber = attach.serial;
+    info.bluetoothAddress = attach.address;
+    info.physicalDeviceID = attach.physicalUUID;
+    info.batteryLevel = attach.battery;
+    device_ = machine_.hid.attach(std::move(info));
 
     SimATVVRemote::Options voice;
     voice.version = attach.atvvV04 ? ATVVVersion::v04 : ATVVVersion::v10;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace tovaro {
 
@@ -39,58 +40,46 @@ std::optional<HidId> parseHidId(const std::string& text)
     return HidId{*bus, *vendor, *product};
 }
 
-PropertyDictionary hidrawProperties(const HidrawNode& node)
+HidDeviceInfo hidrawDeviceInfo(const HidrawNode& node)
 {
-    PropertyDictionary properties;
+    HidDeviceInfo info;
+    info.path = node.syspath;
     std::optional<HidId> id;
     if (auto text = udevProperty(node, "HID_ID")) id = parseHidId(*text);
     if (id) {
-        properties["VendorID"] = int64_t(id->vendor);
-        properties["ProductID"] = int64_t(id->product);
-        if (id->bus == kHidBusBluetooth) properties["Transport"] = std::string("Bluetooth");
-        if (id->bus == kHidBusUSB) properties["Transport"] = std::string("USB");
+        info.vendorId = static_cast<uint16_t>(id->vendor);
+        info.productId = static_cast<uint16_t>(id->product);
+        if (id->bus == kHidBusBluetooth) info.busType = HidBusType::bluetooth;
+        if (id->bus == kHidBusUSB) info.busType = HidBusType::usb;
     }
-    if (auto name = udevProperty(node, "HID_NAME"); name && !name->empty()) properties["Product"] = *name;
+    if (auto name = udevProperty(node, "HID_NAME"); name && !name->empty()) info.product = *name;
     if (auto unique = udevProperty(node, "HID_UNIQ"); unique && !unique->empty()) {
-        properties[id && id->bus == kHidBusBluetooth ? "DeviceAddress" : "SerialNumber"] = *unique;
+        if (info.busType == HidBusType::bluetooth)
+            info.bluetoothAddress = *unique;
+        else
+            info.serialNumber = *unique;
     }
-    if (node.inputVersion) properties["VersionNumber"] = *node.inputVersion;
-    if (!node.reportDescriptor.empty()) {
-        properties["ReportDescriptor"] = node.reportDescriptor;
-        const auto descriptor = HidReportDescriptor::parse(node.reportDescriptor);
-        if (descriptor.primaryUsagePage) properties["PrimaryUsagePage"] = int64_t(*descriptor.primaryUsagePage);
-        if (descriptor.primaryUsage) properties["PrimaryUsage"] = int64_t(*descriptor.primaryUsage);
-    }
-    return properties;
+    if (node.inputVersion) info.releaseNumber = *node.inputVersion;
+    const auto descriptor = HidReportDescriptor::parse(node.reportDescriptor);
+    info.usagePage = descriptor.primaryUsagePage.value_or(0);
+    info.usage = descriptor.primaryUsage.value_or(0);
+    return info;
 }
 
-bool hidPropertiesMatch(const PropertyDictionary& matching, const PropertyDictionary& properties)
-{
-    for (const auto& [key, wanted] : matching) {
-        const PropertyValue* value = property::find(properties, key);
-        if (!value) return false;
-        auto a = property::number(*value), b = property::number(wanted);
-        if (a && b ? *a != *b : *value != wanted) return false;
-    }
-    return true;
-}
-
-IOReturn ioReturnForErrno(int error)
+HidError hidErrorForErrno(int error)
 {
     switch (error) {
-    case 0:
-        return kIOReturnSuccess;
     case EACCES:
     case EPERM:
-        return kIOReturnNotPermitted;
+        return {HidError::Kind::accessDenied, std::strerror(error)};
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return kIOReturnNoDevice;
+        return {HidError::Kind::noDevice, std::strerror(error)};
     case EBUSY:
-        return kIOReturnExclusiveAccess;
+        return {HidError::Kind::busy, std::strerror(error)};
     default:
-        return kIOReturnError;
+        return {HidError::Kind::failed, std::strerror(error)};
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/IOReturn.h"
-#include "platform/PropertyValue.h"
+#include "platform/HidSystem.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,17 +35,14 @@ std::optional<HidId> parseHidId(const std::string& text);
 inline constexpr uint32_t kHidBusUSB = 0x03;
 inline constexpr uint32_t kHidBusBluetooth = 0x05;
 
-// The node as the platform's HID device properties: "VendorID", "ProductID", "Transport",
-// "Product", "VersionNumber", "PrimaryUsagePage", "PrimaryUsage", "ReportDescriptor", and the
-// HID_UNIQ value as "DeviceAddress" on Bluetooth (where the kernel puts the address there) or
-// as "SerialNumber" elsewhere. What udev does not tell is left out.
-PropertyDictionary hidrawProperties(const HidrawNode& node);
+// What udev tells of the node, as the HID port describes a device: the path is the syspath; the
+// HID_UNIQ value is the Bluetooth address on Bluetooth (where the kernel puts the address there)
+// and the serial number elsewhere; the usage comes from the report descriptor. What udev does
+// not tell is left out.
+HidDeviceInfo hidrawDeviceInfo(const HidrawNode& node);
 
-// Devices whose properties equal every entry of `matching` (numbers compare by value).
-bool hidPropertiesMatch(const PropertyDictionary& matching, const PropertyDictionary& properties);
-
-// The HID result code of a failed open(2) or read(2).
-IOReturn ioReturnForErrno(int error);
+// The port's error for a failed open(2) or read(2), worded by strerror.
+HidError hidErrorForErrno(int error);
 
 // The hidraw nodes of the machine and their arrival and removal. Main queue only; the
 // callbacks of watch() arrive on the main queue.

@@ -5,7 +5,7 @@
 #include "platform/linux/BluezBleCentral.h"
 #include "platform/linux/BluezPowerSources.h"
 #include "platform/linux/BluezRemotePermissions.h"
-#include "platform/linux/HidrawHidManager.h"
+#include "platform/linux/HidrawHidSystem.h"
 
 #include <memory>
 #include <string>

@@ -1,133 +1,68 @@
 #include "platform/sim/SimHidBus.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tovaro {
 
 namespace {
 
-bool sameValue(const PropertyValue& a, const PropertyValue& b)
+bool matches(uint16_t vendorId, uint16_t productId, const HidDeviceInfo& info)
 {
-    auto na = property::number(a), nb = property::number(b);
-    if (na && nb) return *na == *nb;
-    return a == b;
-}
-
-bool matches(const PropertyDictionary& matching, const SimHidDevice& device)
-{
-    for (auto& [key, wanted] : matching) {
-        auto value = device.property(key);
-        if (!value || !sameValue(*value, wanted)) return false;
-    }
-    return true;
+    return (vendorId == 0 || info.vendorId == vendorId) && (productId == 0 || info.productId == productId);
 }
 
 } // namespace
 
-// --- device
+// --- open device
 
-std::optional<PropertyValue> SimHidDevice::property(const std::string& key) const
-{
-    auto it = properties_.find(key);
-    if (it == properties_.end()) return std::nullopt;
-    return it->second;
-}
-
-IOReturn SimHidDevice::open(uint32_t)
-{
-    ++openCalls_;
-    if (!attached_) return kIOReturnNoDevice;
-    if (openResult_ != kIOReturnSuccess) return openResult_;
-    open_ = true;
-    return kIOReturnSuccess;
-}
-
-IOReturn SimHidDevice::close(uint32_t)
-{
-    ++closeCalls_;
-    if (!open_) return kIOReturnNotOpen;
-    open_ = false;
-    return kIOReturnSuccess;
-}
-
-void SimHidDevice::registerInputReportCallback(uint8_t* buffer, size_t length, InputReportCallback callback)
-{
-    if (callback) {
-        buffer_ = buffer;
-        bufferLength_ = length;
-    } else {
-        buffer_ = nullptr;
-        bufferLength_ = 0;
+// The handle open() gives; destroying it closes the device unless a later open took it over.
+class SimOpenHidDevice final : public HidDevice {
+public:
+    SimOpenHidDevice(std::shared_ptr<SimHidDevice> device, std::shared_ptr<SimHidDevice::Opener> opener)
+        : device_(std::move(device))
+        , opener_(std::move(opener))
+        , path_(device_->path())
+    {
     }
-    callback_ = std::move(callback);
-}
+    ~SimOpenHidDevice() override
+    {
+        ++device_->closeCalls_;
+        if (device_->open_ == opener_) device_->open_.reset();
+    }
 
-// --- manager
+    const std::string& path() const override { return path_; }
 
-struct SimHidBus::ManagerState {
-    PropertyDictionary matching;
-    HidManager::DeviceCallback matchingCallback;
-    HidManager::DeviceCallback removalCallback;
-    bool scheduled = false;
-    bool open = false;
-    // Devices this manager has reported as matched, so removals go only where arrivals went.
-    std::vector<std::weak_ptr<SimHidDevice>> matched;
-
-    bool delivering() const { return scheduled && open; }
+private:
+    std::shared_ptr<SimHidDevice> device_;
+    std::shared_ptr<SimHidDevice::Opener> opener_;
+    std::string path_;
 };
 
-class SimHidManager final : public HidManager {
+// --- watch
+
+struct SimHidBus::Watcher {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    DeviceCallback onArrival;
+    DeviceCallback onRemoval;
+    // Devices this watch has told of, so removals go only where arrivals went.
+    std::vector<std::weak_ptr<SimHidDevice>> told;
+};
+
+namespace {
+
+class SimHidWatch final : public HidWatch {
 public:
-    SimHidManager(SimHidBus& bus, std::shared_ptr<SimHidBus::ManagerState> state)
-        : bus_(bus)
-        , state_(std::move(state))
+    explicit SimHidWatch(std::shared_ptr<SimHidBus::Watcher> watcher)
+        : watcher_(std::move(watcher))
     {
-    }
-
-    void setDeviceMatching(const PropertyDictionary& matching) override { state_->matching = matching; }
-    void registerDeviceMatchingCallback(DeviceCallback callback) override
-    {
-        state_->matchingCallback = std::move(callback);
-    }
-    void registerDeviceRemovalCallback(DeviceCallback callback) override
-    {
-        state_->removalCallback = std::move(callback);
-    }
-    void scheduleWithMainQueue() override { state_->scheduled = true; }
-    void unscheduleFromMainQueue() override { state_->scheduled = false; }
-
-    IOReturn open(uint32_t) override
-    {
-        if (bus_.managerOpenResult_ != kIOReturnSuccess) return bus_.managerOpenResult_;
-        if (state_->open) return kIOReturnSuccess;
-        state_->open = true;
-        // Devices that are already present are announced like new arrivals.
-        for (auto& device : bus_.devices_)
-            if (matches(state_->matching, *device)) bus_.postDelivery(state_, device, true);
-        return kIOReturnSuccess;
-    }
-
-    IOReturn close(uint32_t) override
-    {
-        if (!state_->open) return kIOReturnNotOpen;
-        state_->open = false;
-        return kIOReturnSuccess;
-    }
-
-    std::vector<std::shared_ptr<HidDevice>> copyDevices() override
-    {
-        std::vector<std::shared_ptr<HidDevice>> out;
-        if (!state_->open) return out;
-        for (auto& device : bus_.devices_)
-            if (matches(state_->matching, *device)) out.push_back(device);
-        return out;
     }
 
 private:
-    SimHidBus& bus_;
-    std::shared_ptr<SimHidBus::ManagerState> state_;
+    std::shared_ptr<SimHidBus::Watcher> watcher_; // the bus holds it weakly
 };
+
+} // namespace
 
 // --- bus
 
@@ -137,27 +72,71 @@ SimHidBus::SimHidBus(MainQueue& main)
 }
 SimHidBus::~SimHidBus() = default;
 
-std::unique_ptr<HidManager> SimHidBus::createManager()
+HidError SimHidBus::macError(HidError::Kind kind)
 {
-    auto state = std::make_shared<ManagerState>();
-    std::erase_if(managers_, [](auto& weak) { return weak.expired(); });
-    managers_.push_back(state);
-    return std::make_unique<SimHidManager>(*this, std::move(state));
+    // IOKit's result codes, printed as the signed 32-bit numbers they are.
+    switch (kind) {
+    case HidError::Kind::accessDenied:
+        return {kind, "-536870174"}; // kIOReturnNotPermitted
+    case HidError::Kind::noDevice:
+        return {kind, "-536870208"}; // kIOReturnNoDevice
+    case HidError::Kind::busy:
+        return {kind, "-536870203"}; // kIOReturnExclusiveAccess
+    case HidError::Kind::failed:
+        break;
+    }
+    return {HidError::Kind::failed, "-536870212"}; // kIOReturnError
 }
 
-size_t SimHidBus::openManagerCount() const
+std::vector<HidDeviceInfo> SimHidBus::enumerate(uint16_t vendorId, uint16_t productId)
 {
-    size_t count = 0;
-    for (auto& weak : managers_)
-        if (auto state = weak.lock(); state && state->open) ++count;
-    return count;
+    std::vector<HidDeviceInfo> found;
+    for (const auto& device : devices_)
+        if (matches(vendorId, productId, device->info())) found.push_back(device->info());
+    return found;
 }
 
-std::shared_ptr<SimHidDevice> SimHidBus::attach(PropertyDictionary properties)
+HidSystem::WatchResult SimHidBus::watch(
+    uint16_t vendorId, uint16_t productId, DeviceCallback onArrival, DeviceCallback onRemoval)
 {
-    auto device = std::make_shared<SimHidDevice>(std::move(properties));
+    if (watchError_) return {nullptr, macError(*watchError_)};
+    auto watcher = std::make_shared<Watcher>();
+    watcher->vendorId = vendorId;
+    watcher->productId = productId;
+    watcher->onArrival = std::move(onArrival);
+    watcher->onRemoval = std::move(onRemoval);
+    std::erase_if(watchers_, [](const auto& weak) { return weak.expired(); });
+    watchers_.push_back(watcher);
+    // Devices that are already present are announced like new arrivals.
+    for (const auto& device : devices_)
+        if (matches(vendorId, productId, device->info())) postDelivery(watcher, device, true);
+    return {std::make_unique<SimHidWatch>(std::move(watcher)), std::nullopt};
+}
+
+HidSystem::OpenResult SimHidBus::open(const std::string& path, size_t maxReportLength, ReportCallback onReport)
+{
+    auto found
+        = std::find_if(devices_.begin(), devices_.end(), [&](const auto& device) { return device->path() == path; });
+    if (found == devices_.end()) return {nullptr, macError(HidError::Kind::noDevice)};
+    const auto& device = *found;
+    ++device->openCalls_;
+    if (device->openError_) return {nullptr, macError(*device->openError_)};
+    device->open_ = std::make_shared<SimHidDevice::Opener>(SimHidDevice::Opener{maxReportLength, std::move(onReport)});
+    return {std::make_unique<SimOpenHidDevice>(device, device->open_), std::nullopt};
+}
+
+size_t SimHidBus::watchCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(watchers_.begin(), watchers_.end(), [](const auto& weak) { return !weak.expired(); }));
+}
+
+std::shared_ptr<SimHidDevice> SimHidBus::attach(HidDeviceInfo info)
+{
+    info.path = "sim-hid-" + std::to_string(++attached_);
+    auto device = std::make_shared<SimHidDevice>(std::move(info));
     devices_.push_back(device);
-    deliverToManagers(device, true);
+    deliverToWatchers(device, true);
     return device;
 }
 
@@ -167,49 +146,49 @@ void SimHidBus::remove(const std::shared_ptr<SimHidDevice>& device)
     if (it == devices_.end()) return;
     devices_.erase(it);
     device->attached_ = false;
-    device->open_ = false;
-    deliverToManagers(device, false);
+    device->open_.reset();
+    deliverToWatchers(device, false);
 }
 
-void SimHidBus::deliverToManagers(const std::shared_ptr<SimHidDevice>& device, bool arrival)
+void SimHidBus::deliverToWatchers(const std::shared_ptr<SimHidDevice>& device, bool arrival)
 {
-    for (auto& weak : managers_) {
-        auto state = weak.lock();
-        if (!state || !state->open) continue;
-        if (arrival && !matches(state->matching, *device)) continue;
-        postDelivery(state, device, arrival);
+    for (const auto& weak : watchers_) {
+        auto watcher = weak.lock();
+        if (!watcher) continue;
+        if (arrival && !matches(watcher->vendorId, watcher->productId, device->info())) continue;
+        postDelivery(watcher, device, arrival);
     }
 }
 
 void SimHidBus::postDelivery(
-    const std::shared_ptr<ManagerState>& target, const std::shared_ptr<SimHidDevice>& device, bool arrival)
+    const std::shared_ptr<Watcher>& target, const std::shared_ptr<SimHidDevice>& device, bool arrival)
 {
-    main_.post([weak = std::weak_ptr<ManagerState>(target), device, arrival] {
-        auto state = weak.lock();
-        if (!state || !state->delivering()) return;
-        auto& matched = state->matched;
-        auto known = std::find_if(matched.begin(), matched.end(), [&](auto& m) { return m.lock() == device; });
+    main_.post([weak = std::weak_ptr<Watcher>(target), device, arrival] {
+        auto watcher = weak.lock();
+        if (!watcher) return;
+        auto& told = watcher->told;
+        auto known = std::find_if(told.begin(), told.end(), [&](const auto& t) { return t.lock() == device; });
         if (arrival) {
-            if (!device->isAttached() || known != matched.end()) return; // gone already, or told already
-            matched.push_back(device);
-            if (auto callback = state->matchingCallback) callback(kIOReturnSuccess, device);
+            if (!device->isAttached() || known != told.end()) return; // gone already, or told already
+            told.push_back(device);
+            if (auto callback = watcher->onArrival) callback(device->info());
         } else {
-            if (known == matched.end()) return; // never announced here
-            matched.erase(known);
-            if (auto callback = state->removalCallback) callback(kIOReturnSuccess, device);
+            if (known == told.end()) return; // never announced here
+            told.erase(known);
+            if (auto callback = watcher->onRemoval) callback(device->info());
         }
     });
 }
 
 void SimHidBus::sendInputReport(
-    const std::shared_ptr<SimHidDevice>& device, uint32_t reportID, std::vector<uint8_t> report, IOReturn result)
+    const std::shared_ptr<SimHidDevice>& device, uint32_t reportID, std::vector<uint8_t> report)
 {
-    main_.post([device, reportID, report = std::move(report), result] {
-        if (!device->attached_ || !device->open_ || !device->callback_ || !device->buffer_) return;
-        size_t copied = std::min(report.size(), device->bufferLength_);
-        if (copied > 0) std::memcpy(device->buffer_, report.data(), copied);
-        auto callback = device->callback_; // the callback may unregister itself
-        callback(result, HidReportType::input, reportID, device->buffer_, report.size());
+    main_.post([device, reportID, report = std::move(report)] {
+        if (!device->attached_ || !device->open_) return;
+        auto opener = device->open_; // the callback may close the device
+        HidInputReport delivered{reportID, report, report.size()};
+        if (delivered.bytes.size() > opener->maxReportLength) delivered.bytes.resize(opener->maxReportLength);
+        if (opener->onReport) opener->onReport(delivered);
     });
 }
 

@@ -53,7 +53,7 @@ TEST_F(WorldFixture, TheRemotesIdentityReachesTheApplicationAndLeavesWithIt)
     EXPECT_EQ(info.serial, "SN-1");
     EXPECT_EQ(info.address, "a4-c1-38-5e-21-07");
     EXPECT_EQ(info.batteryPercent, 64);
-    EXPECT_EQ(world.delegate().iohidMonitor().physicalUUID(), "3F2A9C1E-7B4D");
+    EXPECT_EQ(world.delegate().hidMonitor().physicalUUID(), "3F2A9C1E-7B4D");
     ASSERT_NE(world.remote(), nullptr);
     EXPECT_TRUE(world.bluetooth().isAttached(*world.remote()));
 

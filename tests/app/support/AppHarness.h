@@ -40,9 +40,13 @@ public:
     // Plugs in the remote (HID side) and returns its device.
     std::shared_ptr<SimHidDevice> attachRemote(std::string uuid = "uuid-remote-1")
     {
-        remote = hid.attach(PropertyDictionary{{"VendorID", int64_t{RemoteButtonCatalog::chromecastVID}},
-            {"ProductID", int64_t{RemoteButtonCatalog::chromecastPID}}, {"Product", std::string("Chromecast Remote")},
-            {"PhysicalDeviceUniqueID", uuid}, {"VersionNumber", int64_t{0x0110}}});
+        HidDeviceInfo info;
+        info.vendorId = RemoteButtonCatalog::chromecastVID;
+        info.productId = RemoteButtonCatalog::chromecastPID;
+        info.releaseNumber = 0x0110;
+        info.product = "Chromecast Remote";
+        info.physicalDeviceID = uuid;
+        remote = hid.attach(info);
         queue.runPending();
         return remote;
     }

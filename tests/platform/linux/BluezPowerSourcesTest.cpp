@@ -1,6 +1,6 @@
 #include "platform/linux/BluezPowerSources.h"
 
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 #include "platform/sim/SimHidBus.h"
 #include "platform/sim/SimPowerSources.h"
 
@@ -54,10 +54,13 @@ TEST(BluezPowerSourcesTest, TheRemotesBatteryReachesTheMonitorAndFollowsChanges)
     SimHidBus hid(queue);
     SimPowerSources tool(queue);
     tool.setToolOutput(std::nullopt);
-    IOHIDRemoteMonitor monitor(queue, hid, sources, tool);
+    HidRemoteMonitor monitor(queue, hid, sources, tool);
     sources.onSourcesChanged = [&] { monitor.refreshBattery(); };
-    hid.attach(
-        {{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("Chromecast Remote")}});
+    HidDeviceInfo remote;
+    remote.vendorId = 0x18D1;
+    remote.productId = 0x9450;
+    remote.product = "Chromecast Remote";
+    hid.attach(remote);
     monitor.start();
 
     ASSERT_TRUE(queue.runUntil([&] { return monitor.currentInfo().batteryPercent == 87; }));

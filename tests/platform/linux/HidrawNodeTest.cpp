@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace tovaro;
 
@@ -47,48 +48,46 @@ TEST(HidrawNodeTest, HidIdsAreThreeHexadecimalFields)
     }
 }
 
-TEST(HidrawNodeTest, TheRemotesNodeGivesThePropertiesTheMonitorReads)
+TEST(HidrawNodeTest, TheRemotesNodeGivesTheDeviceInfoTheMonitorReads)
 {
-    const PropertyDictionary properties = hidrawProperties(test::remoteNode(3));
-    const PropertyDictionary expected = {
-        {"VendorID", int64_t{0x18D1}},
-        {"ProductID", int64_t{0x9450}},
-        {"Transport", std::string("Bluetooth")},
-        {"Product", std::string("Chromecast Remote")},
-        {"DeviceAddress", std::string("f4:f5:d8:00:00:03")},
-        {"VersionNumber", int64_t{0x0110}},
-        {"PrimaryUsagePage", int64_t{0x0C}},
-        {"PrimaryUsage", int64_t{0x01}},
-        {"ReportDescriptor", test::remoteReportDescriptor},
-    };
-    EXPECT_EQ(properties, expected);
+    const HidrawNode node = test::remoteNode(3);
+    HidDeviceInfo expected;
+    expected.path = node.syspath;
+    expected.vendorId = 0x18D1;
+    expected.productId = 0x9450;
+    expected.busType = HidBusType::bluetooth;
+    expected.product = "Chromecast Remote";
+    expected.bluetoothAddress = "f4:f5:d8:00:00:03";
+    expected.releaseNumber = 0x0110;
+    expected.usagePage = 0x0C;
+    expected.usage = 0x01;
+    EXPECT_EQ(hidrawDeviceInfo(node), expected);
 
     HidrawNode usb;
+    usb.syspath = "/sys/devices/usb1/1-1/0003:046D:C52B.0001/hidraw/hidraw0";
     usb.hidProperties = {{"HID_ID", "0003:0000046D:0000C52B"}, {"HID_UNIQ", "SN42"}, {"HID_NAME", ""}};
-    const auto usbProperties = hidrawProperties(usb);
-    EXPECT_EQ(usbProperties.at("SerialNumber"), PropertyValue(std::string("SN42")));
-    EXPECT_EQ(usbProperties.at("Transport"), PropertyValue(std::string("USB")));
-    EXPECT_FALSE(usbProperties.count("Product"));
-    EXPECT_FALSE(usbProperties.count("DeviceAddress"));
+    const HidDeviceInfo info = hidrawDeviceInfo(usb);
+    EXPECT_EQ(info.path, usb.syspath);
+    EXPECT_EQ(info.serialNumber, "SN42");
+    EXPECT_EQ(info.busType, HidBusType::usb);
+    EXPECT_EQ(info.product, std::nullopt) << "an empty name is no name";
+    EXPECT_EQ(info.bluetoothAddress, std::nullopt);
+    EXPECT_EQ(info.usagePage, 0) << "no descriptor, no usage";
+
+    EXPECT_EQ(hidrawDeviceInfo(HidrawNode{}), HidDeviceInfo{}) << "nothing told, nothing made up";
 }
 
-TEST(HidrawNodeTest, MatchingComparesNumbersByValue)
-{
-    const auto properties = hidrawProperties(test::remoteNode());
-    EXPECT_TRUE(hidPropertiesMatch({{"VendorID", int64_t{0x18D1}}, {"ProductID", 37968.0}}, properties));
-    EXPECT_TRUE(hidPropertiesMatch({}, properties));
-    EXPECT_FALSE(hidPropertiesMatch({{"VendorID", int64_t{0x18D2}}}, properties));
-    EXPECT_FALSE(hidPropertiesMatch({{"SerialNumber", std::string("x")}}, properties));
-    EXPECT_FALSE(hidPropertiesMatch({{"Product", int64_t{1}}}, properties));
-}
-
-TEST(HidrawNodeTest, ErrnoValuesBecomeHidResultCodes)
+TEST(HidrawNodeTest, ErrnoValuesBecomeHidErrors)
 {
     struct Row {
         int error;
-        IOReturn expected;
-    } rows[] = {{0, kIOReturnSuccess}, {EACCES, kIOReturnNotPermitted}, {EPERM, kIOReturnNotPermitted},
-        {ENOENT, kIOReturnNoDevice}, {ENODEV, kIOReturnNoDevice}, {ENXIO, kIOReturnNoDevice},
-        {EBUSY, kIOReturnExclusiveAccess}, {EIO, kIOReturnError}};
-    for (const auto& row : rows) EXPECT_EQ(ioReturnForErrno(row.error), row.expected) << row.error;
+        HidError::Kind expected;
+    } rows[] = {{EACCES, HidError::Kind::accessDenied}, {EPERM, HidError::Kind::accessDenied},
+        {ENOENT, HidError::Kind::noDevice}, {ENODEV, HidError::Kind::noDevice}, {ENXIO, HidError::Kind::noDevice},
+        {EBUSY, HidError::Kind::busy}, {EIO, HidError::Kind::failed}};
+    for (const auto& row : rows) {
+        const HidError error = hidErrorForErrno(row.error);
+        EXPECT_EQ(error.kind, row.expected) << row.error;
+        EXPECT_EQ(error.message, std::strerror(row.error)) << row.error;
+    }
 }

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxRemote.h"
 
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 #include "voice/ATVVVoiceMonitor.h"
 
 #include "platform/linux/support/BluezStandin.h"

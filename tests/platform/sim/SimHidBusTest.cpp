@@ -14,25 +14,24 @@ namespace {
 
 struct Seen {
     bool arrival;
-    std::shared_ptr<HidDevice> device;
+    std::string path;
+    bool operator==(const Seen&) const = default;
 };
 
 class SimHidBusTest : public ::testing::Test {
 protected:
-    std::unique_ptr<HidManager> openManager(PropertyDictionary matching)
+    std::unique_ptr<HidWatch> watch(uint16_t vendorId, uint16_t productId)
     {
-        auto manager = bus.createManager();
-        manager->setDeviceMatching(matching);
-        manager->registerDeviceMatchingCallback([this](IOReturn result, const std::shared_ptr<HidDevice>& device) {
-            EXPECT_EQ(result, kIOReturnSuccess);
-            seen.push_back({true, device});
-        });
-        manager->registerDeviceRemovalCallback([this](IOReturn, const std::shared_ptr<HidDevice>& device) {
-            seen.push_back({false, device});
-        });
-        manager->scheduleWithMainQueue();
-        EXPECT_EQ(manager->open(0), kIOReturnSuccess);
-        return manager;
+        auto result = bus.watch(
+            vendorId, productId,
+            [this](const HidDeviceInfo& device) {
+                seen.push_back({true, device.path});
+            },
+            [this](const HidDeviceInfo& device) {
+                seen.push_back({false, device.path});
+            });
+        EXPECT_FALSE(result.error);
+        return std::move(result.watch);
     }
 
     ManualMainQueue main;
@@ -40,82 +39,106 @@ protected:
     std::vector<Seen> seen;
 };
 
-const PropertyDictionary remoteIDs{{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}}};
+HidDeviceInfo ids(uint16_t vendorId, uint16_t productId, std::optional<std::string> product = std::nullopt)
+{
+    HidDeviceInfo info;
+    info.vendorId = vendorId;
+    info.productId = productId;
+    info.product = std::move(product);
+    return info;
+}
+
+const HidDeviceInfo remoteIDs = ids(0x18D1, 0x9450);
 
 } // namespace
 
-TEST_F(SimHidBusTest, ManagersHearOfMatchingDevicesLaterOnTheMainQueue)
+TEST_F(SimHidBusTest, WatchesHearOfMatchingDevicesLaterOnTheMainQueue)
 {
-    auto present
-        = bus.attach({{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("A")}});
-    bus.attach({{"VendorID", int64_t{0x05AC}}, {"ProductID", int64_t{0x9450}}});
-    auto manager = openManager(remoteIDs);
-    EXPECT_TRUE(seen.empty()) << "nothing is delivered inside open()";
-    EXPECT_EQ(manager->copyDevices().size(), 1u);
+    auto present = bus.attach(ids(0x18D1, 0x9450, "A"));
+    auto keyboard = bus.attach(ids(0x05AC, 0x9450));
+    auto watching = watch(0x18D1, 0x9450);
+    EXPECT_TRUE(seen.empty()) << "nothing is delivered inside watch()";
+    ASSERT_EQ(bus.enumerate(0x18D1, 0x9450).size(), 1u);
+    EXPECT_EQ(bus.enumerate(0x18D1, 0x9450)[0], present->info());
+    EXPECT_EQ(bus.enumerate(0, 0x9450).size(), 2u) << "0 matches any vendor";
+    EXPECT_NE(present->path(), keyboard->path());
 
     main.runPending();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].device, present);
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, present->path()}}));
 
-    // A number given as floating point matches the same integer.
-    auto later = bus.attach({{"VendorID", 6353.0}, {"ProductID", int64_t{37968}}});
+    auto later = bus.attach(remoteIDs);
+    bus.attach(ids(0x18D1, 0x0001));
     main.runPending();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].device, later);
-
     bus.remove(later);
+    bus.remove(keyboard);
     main.runPending();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[2].arrival);
-    EXPECT_EQ(manager->copyDevices().size(), 1u);
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, present->path()}, {true, later->path()}, {false, later->path()}}));
+    EXPECT_EQ(bus.enumerate(0x18D1, 0x9450).size(), 1u);
 }
 
-TEST_F(SimHidBusTest, ClosedOrUnscheduledManagersHearNothing)
+TEST_F(SimHidBusTest, EndedWatchesHearNothing)
 {
-    auto manager = openManager(remoteIDs);
-    manager->unscheduleFromMainQueue();
+    auto watching = watch(0x18D1, 0x9450);
     bus.attach(remoteIDs);
+    watching.reset(); // the arrival is queued already
     main.runPending();
     EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(bus.watchCount(), 0u);
 
-    manager->scheduleWithMainQueue();
-    manager->close(0);
-    bus.attach(remoteIDs);
-    main.runPending();
-    EXPECT_TRUE(seen.empty());
-    EXPECT_TRUE(manager->copyDevices().empty());
-    EXPECT_EQ(bus.openManagerCount(), 0u);
+    bus.setWatchError(HidError::Kind::accessDenied);
+    auto refused = bus.watch(0x18D1, 0x9450, nullptr, nullptr);
+    EXPECT_FALSE(refused.watch);
+    EXPECT_EQ(refused.error, (HidError{HidError::Kind::accessDenied, "-536870174"}));
+    EXPECT_EQ(bus.watchCount(), 0u);
 }
 
 TEST_F(SimHidBusTest, ADeviceRemovedBeforeItsArrivalWasDeliveredIsNeverAnnounced)
 {
-    auto manager = openManager(remoteIDs);
+    auto watching = watch(0x18D1, 0x9450);
     auto device = bus.attach(remoteIDs);
     bus.remove(device);
     main.runPending();
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(device->isAttached());
-    EXPECT_EQ(device->open(0), kIOReturnNoDevice);
+    auto opened = bus.open(device->path(), 64, nullptr);
+    EXPECT_FALSE(opened.device);
+    EXPECT_EQ(opened.error, (HidError{HidError::Kind::noDevice, "-536870208"}));
 }
 
-TEST_F(SimHidBusTest, ReportsReachOnlyAnOpenDeviceAndAreCutToTheBuffer)
+TEST_F(SimHidBusTest, ErrorsCarryTheMacsResultCodes)
+{
+    struct Row {
+        HidError::Kind kind;
+        const char* message;
+    } rows[] = {{HidError::Kind::accessDenied, "-536870174"}, {HidError::Kind::noDevice, "-536870208"},
+        {HidError::Kind::busy, "-536870203"}, {HidError::Kind::failed, "-536870212"}};
+    for (const auto& row : rows) EXPECT_EQ(SimHidBus::macError(row.kind), (HidError{row.kind, row.message}));
+}
+
+TEST_F(SimHidBusTest, ReportsReachOnlyAnOpenDeviceAndAreCutToTheLengthAsked)
 {
     auto device = bus.attach(remoteIDs);
-    uint8_t buffer[4] = {};
     std::vector<std::pair<size_t, std::vector<uint8_t>>> reports;
-    device->registerInputReportCallback(
-        buffer, sizeof buffer, [&](IOReturn, HidReportType, uint32_t, const uint8_t* report, size_t length) {
-            reports.push_back({length, std::vector<uint8_t>(report, report + std::min(length, sizeof buffer))});
-        });
+    std::vector<uint32_t> ids;
+    const auto onReport = [&](const HidInputReport& report) {
+        reports.push_back({report.length, report.bytes});
+        ids.push_back(report.reportId);
+    };
     bus.sendInputReport(device, 1, {0x01, 0x03});
     main.runPending();
     EXPECT_TRUE(reports.empty()) << "not open yet";
 
-    device->setOpenResult(kIOReturnNotPermitted);
-    EXPECT_EQ(device->open(0), kIOReturnNotPermitted);
+    device->setOpenError(HidError::Kind::accessDenied);
+    auto refused = bus.open(device->path(), 4, onReport);
+    EXPECT_FALSE(refused.device);
+    EXPECT_EQ(refused.error, (HidError{HidError::Kind::accessDenied, "-536870174"}));
     EXPECT_FALSE(device->isOpen());
-    device->setOpenResult(kIOReturnSuccess);
-    ASSERT_EQ(device->open(0), kIOReturnSuccess);
+    device->setOpenError(std::nullopt);
+    auto opened = bus.open(device->path(), 4, onReport);
+    ASSERT_TRUE(opened.device);
+    EXPECT_EQ(opened.device->path(), device->path());
+    EXPECT_EQ(device->openCalls(), 2);
+    EXPECT_EQ(device->maxReportLength(), 4u);
 
     bus.sendInputReport(device, 2, {0x02, 0xE9, 0x00});
     bus.sendInputReport(device, 2, {1, 2, 3, 4, 5, 6});
@@ -123,12 +146,30 @@ TEST_F(SimHidBusTest, ReportsReachOnlyAnOpenDeviceAndAreCutToTheBuffer)
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0], (std::pair<size_t, std::vector<uint8_t>>{3, {0x02, 0xE9, 0x00}}));
     EXPECT_EQ(reports[1], (std::pair<size_t, std::vector<uint8_t>>{6, {1, 2, 3, 4}})) << "full length, bytes cut";
+    EXPECT_EQ(ids, (std::vector<uint32_t>{2, 2}));
 
-    device->registerInputReportCallback(buffer, sizeof buffer, nullptr);
-    EXPECT_FALSE(device->hasInputReportCallback());
+    // A report already on its way when the handle goes is dropped.
     bus.sendInputReport(device, 1, {0x03});
+    opened.device.reset();
+    EXPECT_FALSE(device->isOpen());
+    EXPECT_EQ(device->closeCalls(), 1);
     main.runPending();
     EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(SimHidBusTest, ADeviceRemovedWhileOpenGoesQuiet)
+{
+    auto device = bus.attach(remoteIDs);
+    int reports = 0;
+    auto opened = bus.open(device->path(), 64, [&](const HidInputReport&) { ++reports; });
+    ASSERT_TRUE(opened.device);
+    bus.sendInputReport(device, 1, {0x03});
+    bus.remove(device);
+    main.runPending();
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(device->isOpen());
+    opened.device.reset(); // closing a removed device is harmless
+    EXPECT_EQ(device->closeCalls(), 1);
 }
 
 TEST(SimPowerSources, AnswersToolQueriesLaterWithTheOutputOfThatMoment)

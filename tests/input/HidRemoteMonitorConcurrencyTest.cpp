@@ -1,6 +1,6 @@
 // The HID channel lives on the main queue; owners on other threads reach it through start(),
 // stop() (which run there and wait) and refreshBattery() (which is queued there).
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 
 #include "core/RunLoop.h"
 #include "platform/sim/SimHidBus.h"
@@ -33,7 +33,7 @@ template <typename Body> auto onLoop(RunLoop& loop, Body body) -> decltype(body(
 
 } // namespace
 
-TEST(IOHIDRemoteMonitorThreads, CallsFromOtherThreadsRunOnTheMainQueue)
+TEST(HidRemoteMonitorThreads, CallsFromOtherThreadsRunOnTheMainQueue)
 {
     RunLoop loop;
     std::thread mainThread([&] { loop.run(); });
@@ -41,16 +41,20 @@ TEST(IOHIDRemoteMonitorThreads, CallsFromOtherThreadsRunOnTheMainQueue)
     // The simulated machine and the monitor belong to the main queue like the real ones.
     std::unique_ptr<SimHidBus> bus;
     std::unique_ptr<SimPowerSources> power;
-    std::unique_ptr<IOHIDRemoteMonitor> monitor;
+    std::unique_ptr<HidRemoteMonitor> monitor;
     std::shared_ptr<SimHidDevice> remote;
     int infoChanges = 0;
     onLoop(loop, [&] {
         bus = std::make_unique<SimHidBus>(loop);
         power = std::make_unique<SimPowerSources>(loop);
         power->setSources({SimPowerSources::accessory("Chromecast Remote", 40)});
-        remote = bus->attach({{"VendorID", int64_t{0x18D1}}, {"ProductID", int64_t{0x9450}},
-            {"Product", std::string("Chromecast Remote")}, {"PhysicalDeviceUniqueID", std::string("ab-cd")}});
-        monitor = std::make_unique<IOHIDRemoteMonitor>(loop, *bus, *power, *power);
+        HidDeviceInfo info;
+        info.vendorId = 0x18D1;
+        info.productId = 0x9450;
+        info.product = "Chromecast Remote";
+        info.physicalDeviceID = "ab-cd";
+        remote = bus->attach(info);
+        monitor = std::make_unique<HidRemoteMonitor>(loop, *bus, *power, *power);
         monitor->onDeviceInfoChanged = [&](const RemoteDeviceInfo&) { ++infoChanges; };
         return 0;
     });

@@ -1,4 +1,4 @@
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 
 #include "core/Text.h"
 #include "input/HidUsageDecoder.h"
@@ -15,27 +15,16 @@ namespace tovaro {
 
 namespace {
 
-// Device properties that may hold the firmware revision, in the order they are tried.
-constexpr const char* firmwareKeys[]
-    = {"kBTFirmwareRevisionKey", "BTFirmwareRevision", "FirmwareRevision", "FirmwareVersion"};
 constexpr const char* remoteNameHint = "Chromecast";
 
-std::optional<std::string> textProperty(const HidDevice& device, const char* key)
+std::string withError(std::string_view prefix, const HidError& error)
 {
-    auto value = device.property(key);
-    if (!value) return std::nullopt;
-    if (auto text = property::text(*value)) return *text;
-    return std::nullopt;
-}
-
-std::string withCode(std::string_view prefix, int64_t code)
-{
-    return std::string(prefix) + std::to_string(code) + std::string(remoteInputTexts::codeSuffix);
+    return std::string(prefix) + error.message + std::string(remoteInputTexts::codeSuffix);
 }
 
 } // namespace
 
-IOHIDRemoteMonitor::IOHIDRemoteMonitor(
+HidRemoteMonitor::HidRemoteMonitor(
     MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool)
     : main_(main)
     , hid_(hid)
@@ -44,7 +33,7 @@ IOHIDRemoteMonitor::IOHIDRemoteMonitor(
 {
 }
 
-IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
+HidRemoteMonitor::~HidRemoteMonitor()
 {
     // Tasks still queued for this monitor find it gone.
     life_.end();
@@ -54,7 +43,7 @@ IOHIDRemoteMonitor::~IOHIDRemoteMonitor()
         runOnMainAndWait([this] { stopOnMain(false); });
 }
 
-void IOHIDRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
+void HidRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
 {
     std::mutex mutex;
     std::condition_variable done;
@@ -69,7 +58,7 @@ void IOHIDRemoteMonitor::runOnMainAndWait(const std::function<void()>& body)
     done.wait(lock, [&] { return finished; });
 }
 
-void IOHIDRemoteMonitor::start()
+void HidRemoteMonitor::start()
 {
     if (!main_.isCurrent()) {
         runOnMainAndWait([this] { startOnMain(); });
@@ -78,7 +67,7 @@ void IOHIDRemoteMonitor::start()
     startOnMain();
 }
 
-void IOHIDRemoteMonitor::stop()
+void HidRemoteMonitor::stop()
 {
     if (!main_.isCurrent()) {
         runOnMainAndWait([this] { stopOnMain(true); });
@@ -87,143 +76,125 @@ void IOHIDRemoteMonitor::stop()
     stopOnMain(true);
 }
 
-void IOHIDRemoteMonitor::startOnMain()
+void HidRemoteMonitor::startOnMain()
 {
-    if (manager_) stopOnMain(true);
+    if (watch_) stopOnMain(true);
 
-    manager_ = hid_.createManager();
-    auto* manager = manager_.get();
-    uint64_t started = ++managerGeneration_;
-    manager->setDeviceMatching({
-        {"VendorID", static_cast<int64_t>(RemoteButtonCatalog::chromecastVID)},
-        {"ProductID", static_cast<int64_t>(RemoteButtonCatalog::chromecastPID)},
-    });
-    manager->registerDeviceMatchingCallback(
-        life_.guard([this](IOReturn result, const std::shared_ptr<HidDevice>& device) {
-            if (result == kIOReturnSuccess) attach(device);
-        }));
-    manager->registerDeviceRemovalCallback(
-        life_.guard([this](IOReturn, const std::shared_ptr<HidDevice>& device) { detach(device); }));
-    manager->scheduleWithMainQueue();
-
-    IOReturn opened = manager->open(0);
-    if (opened != kIOReturnSuccess) {
+    uint64_t started = ++watchGeneration_;
+    auto watching = hid_.watch(RemoteButtonCatalog::chromecastVID, RemoteButtonCatalog::chromecastPID,
+        life_.guard([this](const HidDeviceInfo& device) { attach(device); }),
+        life_.guard([this](const HidDeviceInfo& device) { detach(device); }));
+    if (!watching.watch) {
         stopOnMain(true);
-        if (onStatusNote) onStatusNote(withCode(remoteInputTexts::hidManagerOpenFailedPrefix, opened), true);
+        if (onStatusNote && watching.error)
+            onStatusNote(withError(remoteInputTexts::hidManagerOpenFailedPrefix, *watching.error), true);
         return;
     }
+    watch_ = std::move(watching.watch);
 
     if (!device_) {
-        auto devices = manager->copyDevices();
+        auto devices = presentRemotes();
         if (!devices.empty()) attach(devices.front());
     }
     // attach() raises callbacks that may have stopped or restarted the monitor meanwhile.
-    if (!manager_ || managerGeneration_ != started) return;
+    if (!watch_ || watchGeneration_ != started) return;
 
     batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, life_.guard([this] { refreshBattery(); }));
 }
 
-void IOHIDRemoteMonitor::stopOnMain(bool publishDefault)
+void HidRemoteMonitor::stopOnMain(bool publishDefault)
 {
     batteryTimer_.cancel();
     batteryTimer_ = Timer();
     closeDevice();
-    if (auto manager = std::move(manager_)) {
-        manager->registerDeviceMatchingCallback(nullptr);
-        manager->registerDeviceRemovalCallback(nullptr);
-        manager->unscheduleFromMainQueue();
-        manager->close(0);
-    }
+    watch_.reset();
     if (publishDefault) publish(RemoteDeviceInfo{});
 }
 
-void IOHIDRemoteMonitor::attach(const std::shared_ptr<HidDevice>& device)
+std::vector<HidDeviceInfo> HidRemoteMonitor::presentRemotes()
 {
-    if (!manager_ || device_ || !device) return;
+    return hid_.enumerate(RemoteButtonCatalog::chromecastVID, RemoteButtonCatalog::chromecastPID);
+}
+
+void HidRemoteMonitor::attach(const HidDeviceInfo& device)
+{
+    if (!watch_ || device_) return;
     device_ = device;
+    const std::string path = device.path;
     ++deviceGeneration_;
 
     RemoteDeviceInfo info;
     info.connected = true;
-    info.name = textProperty(*device, "Product").value_or(RemoteDeviceInfo{}.name);
-    auto uuid = textProperty(*device, "PhysicalDeviceUniqueID");
-    physicalUUID_ = uuid ? std::optional(text::upperCased(*uuid)) : std::nullopt;
-    for (auto key : firmwareKeys) {
-        if (auto firmware = textProperty(*device, key)) {
-            info.firmware = *firmware;
-            break;
-        }
-    }
-    info.manufacturer = textProperty(*device, "Manufacturer").value_or("");
-    info.serial = textProperty(*device, "SerialNumber").value_or("");
-    info.address = textProperty(*device, "DeviceAddress").value_or("");
-    if (auto version = device->property("VersionNumber")) info.versionNumber = property::integer(*version).value_or(0);
+    info.name = device.product.value_or(RemoteDeviceInfo{}.name);
+    physicalUUID_ = device.physicalDeviceID ? std::optional(text::upperCased(*device.physicalDeviceID)) : std::nullopt;
+    if (device.firmwareRevision) info.firmware = *device.firmwareRevision;
+    info.manufacturer = device.manufacturer.value_or("");
+    info.serial = device.serialNumber.value_or("");
+    info.address = device.bluetoothAddress.value_or("");
+    info.versionNumber = device.releaseNumber;
 
-    IOReturn opened = device->open(0);
-    if (opened == kIOReturnSuccess) {
+    auto opened = hid_.open(
+        path, reportCapacity, life_.guard([this](const HidInputReport& report) { handleInputReport(report); }));
+    const bool isOpen = opened.device != nullptr;
+    if (isOpen) {
         isDeviceOpened_ = true;
-        reportBuffer_ = std::make_unique<uint8_t[]>(reportCapacity);
-        device->registerInputReportCallback(reportBuffer_.get(), reportCapacity,
-            life_.guard([this](IOReturn result, HidReportType, uint32_t reportID, const uint8_t* report,
-                            size_t length) { handleInputReport(result, reportID, report, length); }));
+        openDevice_ = std::move(opened.device);
         // Raised once the device is fully set up, so that a callback that stops the monitor
         // finds an open device to close.
         if (onAccessDenied) onAccessDenied(false);
     }
-    if (device_ != device) return;
+    const bool denied = opened.error && opened.error->kind == HidError::Kind::accessDenied;
+    const auto stillAttached = [this, &path] { return device_ && device_->path == path; };
+    if (!stillAttached()) return;
 
     info.batteryPercent = powerSourceBattery(info.name);
-    if (!info.batteryPercent) info.batteryPercent = hidBattery(*device);
+    if (!info.batteryPercent) info.batteryPercent = hidBattery();
     publish(info);
 
-    if (device_ != device) return;
-    if (opened == kIOReturnNotPermitted && onAccessDenied) onAccessDenied(true);
-    if (device_ != device) return;
-    if (opened != kIOReturnSuccess && onStatusNote)
-        onStatusNote(withCode(remoteInputTexts::hidDeviceOpenFailedPrefix, opened), true);
-    if (device_ != device) return;
+    if (!stillAttached()) return;
+    if (denied && onAccessDenied) onAccessDenied(true);
+    if (!stillAttached()) return;
+    if (!isOpen && onStatusNote)
+        onStatusNote(withError(remoteInputTexts::hidDeviceOpenFailedPrefix, opened.error.value_or(HidError{})), true);
+    if (!stillAttached()) return;
     if (!currentInfo_.batteryPercent) refreshBattery();
 }
 
-void IOHIDRemoteMonitor::detach(const std::shared_ptr<HidDevice>& device)
+void HidRemoteMonitor::detach(const HidDeviceInfo& device)
 {
-    if (!device_ || device_ != device) return;
+    if (!device_ || device_->path != device.path) return;
     closeDevice();
     publish(RemoteDeviceInfo{});
-    if (!manager_ || device_) return; // a callback restarted or stopped the monitor
-    for (auto& candidate : manager_->copyDevices()) {
-        if (candidate != device) {
+    if (!watch_ || device_) return; // a callback restarted or stopped the monitor
+    for (auto& candidate : presentRemotes()) {
+        if (candidate.path != device.path) {
             attach(candidate);
             break;
         }
     }
 }
 
-void IOHIDRemoteMonitor::closeDevice()
+void HidRemoteMonitor::closeDevice()
 {
-    if (device_ && reportBuffer_) {
-        device_->registerInputReportCallback(reportBuffer_.get(), reportCapacity, nullptr);
-        device_->close(0);
-        reportBuffer_.reset();
-    }
+    openDevice_.reset();
     device_.reset();
-    reportBuffer_.reset();
     physicalUUID_.reset();
     isDeviceOpened_ = false;
     ++deviceGeneration_;
 }
 
-void IOHIDRemoteMonitor::publish(const RemoteDeviceInfo& info)
+void HidRemoteMonitor::publish(const RemoteDeviceInfo& info)
 {
     if (info == currentInfo_) return;
     currentInfo_ = info;
     if (onDeviceInfoChanged) onDeviceInfoChanged(info);
 }
 
-void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length)
+void HidRemoteMonitor::handleInputReport(const HidInputReport& report)
 {
-    if (result != kIOReturnSuccess || length > reportCapacity || (length > 0 && !report)) return;
-    Bytes bytes(report, report + length);
+    if (!report.fits()) return;
+    Bytes bytes = report.bytes;
+    const uint32_t reportID = report.reportId;
     // Devices with report ids put the id in front of the payload; the decoder wants the payload.
     if (reportID != 0 && !bytes.empty() && bytes.front() == reportID) bytes.erase(bytes.begin());
     auto usage = HidUsageDecoder::decodeUsage(static_cast<int64_t>(reportID), bytes);
@@ -231,7 +202,7 @@ void IOHIDRemoteMonitor::handleInputReport(IOReturn result, uint32_t reportID, c
     if (onUsageEvent) onUsageEvent(*usage, static_cast<int64_t>(reportID), bytes);
 }
 
-void IOHIDRemoteMonitor::refreshBattery()
+void HidRemoteMonitor::refreshBattery()
 {
     if (!main_.isCurrent()) {
         main_.post(life_.guard([this] { refreshBattery(); }));
@@ -240,7 +211,7 @@ void IOHIDRemoteMonitor::refreshBattery()
     if (!device_ || !currentInfo_.connected) return;
 
     auto level = powerSourceBattery(currentInfo_.name);
-    if (!level) level = hidBattery(*device_);
+    if (!level) level = hidBattery();
     if (level) {
         auto info = currentInfo_;
         info.batteryPercent = level;
@@ -250,7 +221,7 @@ void IOHIDRemoteMonitor::refreshBattery()
     queryPmsetBattery(currentInfo_.name);
 }
 
-void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
+void HidRemoteMonitor::queryPmsetBattery(const std::string& name)
 {
     if (batteryQueryInFlight_) return;
     batteryQueryInFlight_ = true;
@@ -277,7 +248,7 @@ void IOHIDRemoteMonitor::queryPmsetBattery(const std::string& name)
     });
 }
 
-std::optional<int> IOHIDRemoteMonitor::powerSourceBattery(const std::string& name)
+std::optional<int> HidRemoteMonitor::powerSourceBattery(const std::string& name)
 {
     for (auto& description : powerSources_.snapshot()) {
         if (!description) continue;
@@ -304,13 +275,15 @@ std::optional<int> IOHIDRemoteMonitor::powerSourceBattery(const std::string& nam
     return std::nullopt;
 }
 
-std::optional<int> IOHIDRemoteMonitor::hidBattery(const HidDevice& device) const
+std::optional<int> HidRemoteMonitor::hidBattery()
 {
-    auto value = device.property("BatteryStrength");
-    if (!value) return std::nullopt;
-    auto level = property::integer(*value);
-    if (!level || *level < 0 || *level > 100) return std::nullopt;
-    return static_cast<int>(*level);
+    if (!device_) return std::nullopt;
+    for (const auto& device : presentRemotes()) {
+        if (device.path != device_->path) continue;
+        if (!device.batteryLevel || *device.batteryLevel < 0 || *device.batteryLevel > 100) return std::nullopt;
+        return static_cast<int>(*device.batteryLevel);
+    }
+    return std::nullopt;
 }
 
 } // namespace tovaro

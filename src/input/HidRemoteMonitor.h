@@ -4,8 +4,7 @@
 #include "core/MainQueue.h"
 #include "core/Timer.h"
 #include "input/RemoteDeviceInfo.h"
-#include "platform/HidManager.h"
-#include "platform/IOReturn.h"
+#include "platform/HidSystem.h"
 #include "platform/PowerSources.h"
 #include "platform/PowerStatusTool.h"
 
@@ -25,38 +24,38 @@ namespace tovaro {
 // gives the remote's physical device identifier, by which the log channel tells the remote's
 // log lines from those of other devices.
 //
-// Main queue only: matching, removal and report callbacks arrive there, the battery timer runs
+// Main queue only: arrival, removal and report callbacks arrive there, the battery timer runs
 // there. start() and stop() called from another thread run synchronously on the main queue
 // (which must be running then); refreshBattery() from another thread is queued there. The
 // power-status tool runs elsewhere and its answer hops back to the main queue. Callbacks are
 // raised synchronously on the main queue; a callback may call start() or stop().
-class IOHIDRemoteMonitor {
+class HidRemoteMonitor {
 public:
     using Bytes = std::vector<uint8_t>;
 
-    // Longer input reports do not fit the buffer and are ignored.
+    // The longest input report read; longer ones do not fit and are ignored.
     static constexpr size_t reportCapacity = 64;
     static constexpr double batteryPollInterval = 30.0;
 
-    IOHIDRemoteMonitor(MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool);
+    HidRemoteMonitor(MainQueue& main, HidSystem& hid, PowerSources& powerSources, PowerStatusTool& powerStatusTool);
     // Closes everything like stop(), without publishing the default record.
-    ~IOHIDRemoteMonitor();
-    IOHIDRemoteMonitor(const IOHIDRemoteMonitor&) = delete;
-    IOHIDRemoteMonitor& operator=(const IOHIDRemoteMonitor&) = delete;
+    ~HidRemoteMonitor();
+    HidRemoteMonitor(const HidRemoteMonitor&) = delete;
+    HidRemoteMonitor& operator=(const HidRemoteMonitor&) = delete;
 
     // `currentInfo` changed.
     std::function<void(const RemoteDeviceInfo&)> onDeviceInfoChanged;
     // One decoded input report: the usage (0: every key released), the report id and the
     // report's payload (without a leading copy of the report id).
     std::function<void(uint16_t usage, int64_t reportID, const Bytes& bytes)> onUsageEvent;
-    // The HID manager or the device could not be opened.
+    // Watching the HID devices could not start, or the device could not be opened.
     std::function<void(const std::string& text, bool isWarning)> onStatusNote;
     // true: opening the device was refused for lack of permission; false: it opened.
     std::function<void(bool denied)> onAccessDenied;
 
-    // (Re)creates the HID manager and begins watching for the remote.
+    // (Re)starts watching the HID devices for the remote.
     void start();
-    // Closes the device and the manager and publishes the default record.
+    // Closes the device, ends the watch and publishes the default record.
     void stop();
     // Re-reads the battery level: power sources, then the device property, then the
     // power-status tool (at most one query at a time).
@@ -66,8 +65,8 @@ public:
     // Upper-cased physical device identifier of the attached remote.
     const std::optional<std::string>& physicalUUID() const { return physicalUUID_; }
     bool isDeviceOpened() const { return isDeviceOpened_; }
-    bool isStarted() const { return manager_ != nullptr; }
-    bool hasDevice() const { return device_ != nullptr; }
+    bool isStarted() const { return watch_ != nullptr; }
+    bool hasDevice() const { return device_.has_value(); }
     // Moves on every attach and every close, so late battery answers can tell they are stale.
     uint64_t deviceGeneration() const { return deviceGeneration_; }
     bool batteryQueryInFlight() const { return batteryQueryInFlight_; }
@@ -77,14 +76,17 @@ private:
     void stopOnMain(bool publishDefault);
     void runOnMainAndWait(const std::function<void()>& body);
 
-    void attach(const std::shared_ptr<HidDevice>& device);
-    void detach(const std::shared_ptr<HidDevice>& device);
+    void attach(const HidDeviceInfo& device);
+    void detach(const HidDeviceInfo& device);
     void closeDevice();
     void publish(const RemoteDeviceInfo& info);
-    void handleInputReport(IOReturn result, uint32_t reportID, const uint8_t* report, size_t length);
+    void handleInputReport(const HidInputReport& report);
+    // The matching devices present now.
+    std::vector<HidDeviceInfo> presentRemotes();
 
     std::optional<int> powerSourceBattery(const std::string& name);
-    std::optional<int> hidBattery(const HidDevice& device) const;
+    // The battery level the attached device reports now.
+    std::optional<int> hidBattery();
     void queryPmsetBattery(const std::string& name);
 
     MainQueue& main_;
@@ -95,15 +97,15 @@ private:
     RemoteDeviceInfo currentInfo_;
     std::optional<std::string> physicalUUID_;
     bool isDeviceOpened_ = false;
-    std::unique_ptr<HidManager> manager_;
-    std::shared_ptr<HidDevice> device_;
-    // Handed to the device while it is open; allocated on open, freed on close.
-    std::unique_ptr<uint8_t[]> reportBuffer_;
+    std::unique_ptr<HidWatch> watch_;
+    // The attached device, and its handle while it is open.
+    std::optional<HidDeviceInfo> device_;
+    std::unique_ptr<HidDevice> openDevice_;
     Timer batteryTimer_;
     bool batteryQueryInFlight_ = false;
     uint64_t deviceGeneration_ = 0;
     // Moves on every start(), so start() can tell whether a callback restarted the monitor.
-    uint64_t managerGeneration_ = 0;
+    uint64_t watchGeneration_ = 0;
     // Tasks and platform callbacks are guarded by it, so that they do nothing once the monitor
     // is gone.
     Lifetime life_;

@@ -1,10 +1,10 @@
-// The remote's buttons over hidraw: IOHIDRemoteMonitor on the hidraw HID system, with reports
+// The remote's buttons over hidraw: HidRemoteMonitor on the hidraw HID system, with reports
 // read by the devices' reader threads from socket pairs fed with recorded reports.
 
-#include "platform/linux/HidrawHidManager.h"
+#include "platform/linux/HidrawHidSystem.h"
 
+#include "input/HidRemoteMonitor.h"
 #include "input/HidUsageDecoder.h"
-#include "input/IOHIDRemoteMonitor.h"
 #include "platform/linux/LinuxRemoteTexts.h"
 #include "platform/sim/SimPowerSources.h"
 
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace tovaro;
 
@@ -58,7 +59,7 @@ protected:
     test::FakeHidrawNodes nodes{queue};
     HidrawHidSystem system{queue, io, [this] { return nodes.makeSource(); }};
     SimPowerSources power{queue};
-    IOHIDRemoteMonitor monitor{queue, system, power, power};
+    HidRemoteMonitor monitor{queue, system, power, power};
 
     std::vector<RemoteDeviceInfo> infos;
     std::vector<UsageEvent> events;
@@ -217,7 +218,7 @@ TEST_F(HidrawRemoteTest, AnOpenRefusedForLackOfPermissionIsReportedAsSuch)
     EXPECT_FALSE(monitor.isDeviceOpened());
     EXPECT_EQ(accessDenied, std::vector<bool>{true});
     ASSERT_EQ(statusNotes.size(), 1u);
-    EXPECT_NE(statusNotes[0].find("-536870174"), std::string::npos);
+    EXPECT_NE(statusNotes[0].find(std::strerror(EACCES)), std::string::npos) << statusNotes[0];
     EXPECT_TRUE(io->grabs.empty());
 }
 
@@ -229,5 +230,72 @@ TEST_F(HidrawRemoteTest, ANodeNumberTakenByAnotherDeviceDoesNotOpen)
     ASSERT_TRUE(attached());
     EXPECT_FALSE(monitor.isDeviceOpened());
     ASSERT_EQ(statusNotes.size(), 1u);
-    EXPECT_NE(statusNotes[0].find(std::to_string(kIOReturnNoDevice)), std::string::npos);
+    EXPECT_NE(statusNotes[0].find(std::strerror(ENODEV)), std::string::npos) << statusNotes[0];
+}
+
+TEST_F(HidrawRemoteTest, WatchesAndEnumerationSeeTheSameNodes)
+{
+    HidrawNode keyboard;
+    keyboard.syspath = "/sys/devices/pci0000:00/usb1/1-1/0003:046D:C52B.0001/hidraw/hidraw0";
+    keyboard.devnode = "/dev/hidraw0";
+    keyboard.hidProperties = {{"HID_ID", "0003:0000046D:0000C52B"}, {"HID_NAME", "Keyboard"}};
+    const HidrawNode remote = test::remoteNode(3);
+    nodes.add(keyboard);
+    nodes.add(remote);
+    // Without a watch udev is asked; 0 matches any id.
+    ASSERT_EQ(system.enumerate(0x18D1, 0x9450).size(), 1u);
+    EXPECT_EQ(system.enumerate(0x18D1, 0x9450)[0], hidrawDeviceInfo(remote));
+    EXPECT_EQ(system.enumerate(0, 0).size(), 2u);
+    EXPECT_EQ(system.enumerate(0x046D, 0).size(), 1u);
+
+    std::vector<std::string> remotes, everything;
+    const auto record = [](std::vector<std::string>& seen, const char* what) {
+        return [&seen, what](const HidDeviceInfo& device) { seen.push_back(what + device.path); };
+    };
+    auto remoteWatch = system.watch(0x18D1, 0x9450, record(remotes, "+"), record(remotes, "-"));
+    auto anyWatch = system.watch(0, 0, record(everything, "+"), record(everything, "-"));
+    ASSERT_TRUE(remoteWatch.watch && anyWatch.watch);
+    EXPECT_TRUE(remotes.empty()) << "nothing is told inside watch()";
+    queue.runPending();
+    EXPECT_EQ(remotes, std::vector<std::string>{"+" + remote.syspath});
+    EXPECT_EQ(everything, (std::vector<std::string>{"+" + keyboard.syspath, "+" + remote.syspath}));
+
+    nodes.remove(remote.syspath);
+    queue.runPending();
+    EXPECT_EQ(remotes.back(), "-" + remote.syspath);
+    EXPECT_TRUE(system.enumerate(0x18D1, 0x9450).empty());
+    auto gone = system.open(remote.syspath, 64, nullptr);
+    EXPECT_FALSE(gone.device);
+    EXPECT_EQ(gone.error, hidErrorForErrno(ENODEV));
+
+    // An ended watch hears nothing more; the other still does.
+    remoteWatch.watch.reset();
+    nodes.add(test::remoteNode(4));
+    queue.runPending();
+    EXPECT_EQ(remotes.size(), 2u);
+    EXPECT_EQ(everything.back(), "+" + test::remoteNode(4).syspath);
+}
+
+TEST_F(HidrawRemoteTest, AnOpenDeviceReadsReportsCutToTheLengthAskedUntilTheNodeGoes)
+{
+    nodes.add(test::remoteNode(3));
+    auto watching = system.watch(0x18D1, 0x9450, nullptr, nullptr);
+    queue.runPending();
+    const std::string path = test::remoteNode(3).syspath;
+    std::vector<HidInputReport> first;
+    auto opened = system.open(path, 2, [&](const HidInputReport& report) { first.push_back(report); });
+    ASSERT_TRUE(opened.device);
+    EXPECT_EQ(opened.device->path(), path);
+    ASSERT_TRUE(io->sendReport(test::remoteNode(3).devnode, {0x02, 0xE9, 0x00}));
+    ASSERT_TRUE(queue.runUntil([&] { return first.size() == 1; }));
+    EXPECT_EQ(first[0].reportId, 2u);
+    EXPECT_EQ(first[0].bytes, (std::vector<uint8_t>{0x02, 0xE9})) << "cut to the length asked";
+    EXPECT_EQ(first[0].length, 3u);
+    EXPECT_FALSE(first[0].fits());
+
+    auto* device = static_cast<HidrawHidDevice*>(opened.device.get());
+    EXPECT_TRUE(device->isOpen());
+    nodes.remove(path);
+    ASSERT_TRUE(queue.runUntil([&] { return !device->isOpen(); }));
+    opened.device.reset(); // closing a removed device is harmless
 }

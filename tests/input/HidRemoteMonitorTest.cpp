@@ -1,4 +1,4 @@
-#include "input/IOHIDRemoteMonitor.h"
+#include "input/HidRemoteMonitor.h"
 
 #include "core/ManualMainQueue.h"
 #include "platform/sim/SimHidBus.h"
@@ -21,27 +21,27 @@ struct UsageEvent {
     bool operator==(const UsageEvent&) const = default;
 };
 
-PropertyDictionary remoteProperties(const std::string& product, const std::string& uuid)
+HidDeviceInfo remoteInfo(const std::string& product, const std::string& uuid)
 {
-    return {
-        {"VendorID", int64_t{0x18D1}},
-        {"ProductID", int64_t{0x9450}},
-        {"Product", product},
-        {"PhysicalDeviceUniqueID", uuid},
-        {"Manufacturer", std::string("Google")},
-        {"SerialNumber", std::string("SN-1")},
-        {"DeviceAddress", std::string("aa-bb-cc-dd-ee-ff")},
-        {"VersionNumber", int64_t{0x0110}},
-        {"FirmwareRevision", std::string("1.0.3")},
-    };
+    HidDeviceInfo info;
+    info.vendorId = 0x18D1;
+    info.productId = 0x9450;
+    info.product = product;
+    info.physicalDeviceID = uuid;
+    info.manufacturer = "Google";
+    info.serialNumber = "SN-1";
+    info.bluetoothAddress = "aa-bb-cc-dd-ee-ff";
+    info.releaseNumber = 0x0110;
+    info.firmwareRevision = "1.0.3";
+    return info;
 }
 
-class IOHIDRemoteMonitorTest : public ::testing::Test {
+class HidRemoteMonitorTest : public ::testing::Test {
 protected:
-    IOHIDRemoteMonitorTest()
+    HidRemoteMonitorTest()
     {
         power.setToolOutput(std::nullopt);
-        monitor = std::make_unique<IOHIDRemoteMonitor>(main, bus, power, power);
+        monitor = std::make_unique<HidRemoteMonitor>(main, bus, power, power);
         monitor->onDeviceInfoChanged = [this](const RemoteDeviceInfo& info) { infos.push_back(info); };
         monitor->onUsageEvent = [this](uint16_t usage, int64_t reportID, const std::vector<uint8_t>& bytes) {
             events.push_back({usage, reportID, bytes});
@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<SimHidDevice> attachRemote(const std::string& product = "Chromecast Remote",
         const std::string& uuid = "0a1b2c3d-0000-4000-8000-00aabbccddee")
     {
-        return bus.attach(remoteProperties(product, uuid));
+        return bus.attach(remoteInfo(product, uuid));
     }
 
     void startAndSettle()
@@ -68,7 +68,7 @@ protected:
     ManualMainQueue main;
     SimHidBus bus{main};
     SimPowerSources power{main};
-    std::unique_ptr<IOHIDRemoteMonitor> monitor;
+    std::unique_ptr<HidRemoteMonitor> monitor;
     std::vector<RemoteDeviceInfo> infos;
     std::vector<UsageEvent> events;
     std::vector<std::string> notes;
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenTheFirstIsRemoved)
+TEST_F(HidRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenTheFirstIsRemoved)
 {
     auto first = attachRemote("Remote A", "aaaa-1");
     auto second = attachRemote("Remote B", "bbbb-2");
@@ -87,7 +87,7 @@ TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenThe
     EXPECT_EQ(first->isOpen() + second->isOpen(), 1);
     auto attached = first->isOpen() ? first : second;
     auto other = attached == first ? second : first;
-    const auto attachedName = std::get<std::string>(attached->properties().at("Product"));
+    const auto attachedName = attached->info().product.value();
     EXPECT_EQ(monitor->currentInfo().name, attachedName);
     EXPECT_TRUE(monitor->isDeviceOpened());
 
@@ -102,7 +102,7 @@ TEST_F(IOHIDRemoteMonitorTest, AttachesOneOfTwoMatchingRemotesAndTheOtherWhenThe
     EXPECT_EQ(infos[infos.size() - 2], RemoteDeviceInfo{});
 }
 
-TEST_F(IOHIDRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNothing)
+TEST_F(HidRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNothing)
 {
     auto remote = attachRemote();
     auto spare = attachRemote("Spare");
@@ -119,10 +119,13 @@ TEST_F(IOHIDRemoteMonitorTest, RemovingADeviceThatIsNotTheAttachedOneChangesNoth
     EXPECT_TRUE(attached->isOpen());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
+TEST_F(HidRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
 {
-    auto keyboard = bus.attach(
-        {{"VendorID", int64_t{0x05AC}}, {"ProductID", int64_t{0x9450}}, {"Product", std::string("Keyboard")}});
+    HidDeviceInfo keyboardInfo;
+    keyboardInfo.vendorId = 0x05AC;
+    keyboardInfo.productId = 0x9450;
+    keyboardInfo.product = "Keyboard";
+    auto keyboard = bus.attach(keyboardInfo);
     startAndSettle();
     EXPECT_FALSE(monitor->hasDevice());
     EXPECT_TRUE(infos.empty());
@@ -133,25 +136,22 @@ TEST_F(IOHIDRemoteMonitorTest, WatchesOnlyTheRemotesVendorAndProduct)
     EXPECT_FALSE(keyboard->isOpen());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
+TEST_F(HidRemoteMonitorTest, ReadsTheIdentityFromTheDeviceInfo)
 {
-    auto remote = bus.attach({
-        {"VendorID", int64_t{0x18D1}},
-        {"ProductID", int64_t{0x9450}},
-        {"PhysicalDeviceUniqueID", std::string("0a1b2c3d-0000-4000-8000-00aabbccddee")},
-        {"Manufacturer", int64_t{7}}, // not text: ignored
-        {"SerialNumber", std::string("SN-9")},
-        {"DeviceAddress", std::string("11-22-33-44-55-66")},
-        {"VersionNumber", int64_t{283}},
-        {"BTFirmwareRevision", int64_t{1}}, // not text: the next key counts
-        {"FirmwareRevision", std::string("26.7")},
-        {"FirmwareVersion", std::string("never read")},
-    });
+    HidDeviceInfo given;
+    given.vendorId = 0x18D1;
+    given.productId = 0x9450;
+    given.physicalDeviceID = "0a1b2c3d-0000-4000-8000-00aabbccddee";
+    given.serialNumber = "SN-9";
+    given.bluetoothAddress = "11-22-33-44-55-66";
+    given.releaseNumber = 283;
+    given.firmwareRevision = "26.7";
+    auto remote = bus.attach(given);
     startAndSettle();
 
     auto& info = monitor->currentInfo();
     EXPECT_TRUE(info.connected);
-    EXPECT_EQ(info.name, "Tovaro"); // no "Product"
+    EXPECT_EQ(info.name, "Tovaro"); // no product name
     EXPECT_EQ(info.manufacturer, "");
     EXPECT_EQ(info.serial, "SN-9");
     EXPECT_EQ(info.address, "11-22-33-44-55-66");
@@ -161,48 +161,48 @@ TEST_F(IOHIDRemoteMonitorTest, ReadsTheIdentityFromPropertiesOfTheExpectedType)
     EXPECT_TRUE(info.isKnownShortPacketBatch());
     EXPECT_EQ(monitor->physicalUUID(), "0A1B2C3D-0000-4000-8000-00AABBCCDDEE");
 
-    // The first firmware key present wins.
+    // The next remote's identity replaces it entirely: what it does not give is absent.
     bus.remove(remote);
-    auto newer = attachRemote();
-    newer->setProperty("kBTFirmwareRevisionKey", std::string("2.0"));
-    newer->setProperty("PhysicalDeviceUniqueID", int64_t{5}); // not text: no identifier
+    auto newerInfo = remoteInfo("Chromecast Remote", "");
+    newerInfo.firmwareRevision = "2.0";
+    newerInfo.physicalDeviceID.reset();
+    newerInfo.product = "";
+    bus.attach(newerInfo);
     main.runPending();
     EXPECT_EQ(monitor->currentInfo().firmware, "2.0");
+    EXPECT_EQ(monitor->currentInfo().name, "") << "an empty name is a name";
     EXPECT_EQ(monitor->physicalUUID(), std::nullopt);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
+TEST_F(HidRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
 {
     auto remote = attachRemote();
     startAndSettle();
     ASSERT_TRUE(monitor->isDeviceOpened());
-    EXPECT_EQ(remote->reportBufferLength(), 64u);
+    EXPECT_EQ(remote->maxReportLength(), 64u);
 
     struct Case {
         const char* name;
         uint32_t reportID;
         std::vector<uint8_t> report;
-        IOReturn result;
         std::optional<UsageEvent> expected;
     };
     std::vector<uint8_t> long64(64, 0x00), long65(65, 0x00);
     long64[0] = 0x02, long64[1] = 0xE9;
     long65[0] = 0x02, long65[1] = 0xE9;
     const Case cases[] = {
-        {"report id repeated in front", 1, {0x01, 0x03}, kIOReturnSuccess, UsageEvent{0x0042, 1, {0x03}}},
-        {"payload only", 1, {0x03}, kIOReturnSuccess, UsageEvent{0x0042, 1, {0x03}}},
-        {"release", 1, {0x00}, kIOReturnSuccess, UsageEvent{0, 1, {0x00}}},
-        {"consumer usage", 2, {0x02, 0xE9, 0x00}, kIOReturnSuccess, UsageEvent{0x00E9, 2, {0xE9, 0x00}}},
-        {"64 bytes fit", 2, long64, kIOReturnSuccess,
-            UsageEvent{0x00E9, 2, std::vector<uint8_t>(long64.begin() + 1, long64.end())}},
-        {"65 bytes do not", 2, long65, kIOReturnSuccess, std::nullopt},
-        {"unknown report id", 3, {0x03, 0x01}, kIOReturnSuccess, std::nullopt},
-        {"failed report", 1, {0x03}, kIOReturnError, std::nullopt},
-        {"unknown key index", 1, {0x7F}, kIOReturnSuccess, std::nullopt},
+        {"report id repeated in front", 1, {0x01, 0x03}, UsageEvent{0x0042, 1, {0x03}}},
+        {"payload only", 1, {0x03}, UsageEvent{0x0042, 1, {0x03}}},
+        {"release", 1, {0x00}, UsageEvent{0, 1, {0x00}}},
+        {"consumer usage", 2, {0x02, 0xE9, 0x00}, UsageEvent{0x00E9, 2, {0xE9, 0x00}}},
+        {"64 bytes fit", 2, long64, UsageEvent{0x00E9, 2, std::vector<uint8_t>(long64.begin() + 1, long64.end())}},
+        {"65 bytes do not", 2, long65, std::nullopt},
+        {"unknown report id", 3, {0x03, 0x01}, std::nullopt},
+        {"unknown key index", 1, {0x7F}, std::nullopt},
     };
     for (auto& c : cases) {
         events.clear();
-        bus.sendInputReport(remote, c.reportID, c.report, c.result);
+        bus.sendInputReport(remote, c.reportID, c.report);
         main.runPending();
         if (c.expected) {
             ASSERT_EQ(events.size(), 1u) << c.name;
@@ -213,10 +213,10 @@ TEST_F(IOHIDRemoteMonitorTest, TurnsInputReportsIntoUsageEvents)
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShownButDeliversNothing)
+TEST_F(HidRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShownButDeliversNothing)
 {
     auto remote = attachRemote();
-    remote->setOpenResult(kIOReturnNotPermitted);
+    remote->setOpenError(HidError::Kind::accessDenied);
     startAndSettle();
 
     EXPECT_TRUE(monitor->currentInfo().connected);
@@ -229,7 +229,7 @@ TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShown
     EXPECT_TRUE(events.empty());
 
     // Once permitted, the next attach opens it and says so.
-    remote->setOpenResult(kIOReturnSuccess);
+    remote->setOpenError(std::nullopt);
     monitor->start();
     main.runPending();
     EXPECT_TRUE(monitor->isDeviceOpened());
@@ -239,10 +239,10 @@ TEST_F(IOHIDRemoteMonitorTest, OpenRefusedForLackOfPermissionKeepsTheRemoteShown
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPermission)
+TEST_F(HidRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPermission)
 {
     auto remote = attachRemote();
-    remote->setOpenResult(kIOReturnExclusiveAccess);
+    remote->setOpenError(HidError::Kind::busy);
     startAndSettle();
     EXPECT_TRUE(accessDenied.empty());
     EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法打开遥控器 (-536870203)"});
@@ -253,26 +253,26 @@ TEST_F(IOHIDRemoteMonitorTest, OtherOpenFailuresAreNotedWithoutClaimingMissingPe
     EXPECT_EQ(remote->closeCalls(), 0);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ManagerThatCannotOpenStopsTheMonitorWithoutABatteryPoll)
+TEST_F(HidRemoteMonitorTest, AWatchThatCannotStartStopsTheMonitorWithoutABatteryPoll)
 {
     attachRemote();
-    bus.setManagerOpenResult(kIOReturnNotPrivileged);
+    bus.setWatchError(HidError::Kind::failed);
     startAndSettle();
 
-    EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法启动 (-536870207)"});
+    EXPECT_EQ(notes, std::vector<std::string>{"IOHID 无法启动 (-536870212)"});
     EXPECT_FALSE(monitor->isStarted());
     EXPECT_FALSE(monitor->hasDevice());
-    EXPECT_EQ(bus.openManagerCount(), 0u);
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    EXPECT_EQ(bus.watchCount(), 0u);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 3);
     EXPECT_EQ(power.snapshotsTaken(), 0);
 
     // The next start tries again.
-    bus.setManagerOpenResult(kIOReturnSuccess);
+    bus.setWatchError(std::nullopt);
     startAndSettle();
     EXPECT_TRUE(monitor->isDeviceOpened());
 }
 
-TEST_F(IOHIDRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
+TEST_F(HidRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
 {
     struct Case {
         const char* name;
@@ -313,17 +313,17 @@ TEST_F(IOHIDRemoteMonitorTest, PowerSourcesGiveTheBatteryLevelInListOrder)
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundred)
+TEST_F(HidRemoteMonitorTest, DeviceBatteryLevelIsUsedOnlyWithinZeroToHundred)
 {
     struct Case {
-        PropertyValue value;
+        std::optional<int64_t> value;
         std::optional<int> expected;
     };
-    const Case cases[] = {{int64_t{77}, 77}, {int64_t{101}, std::nullopt}, {int64_t{-1}, std::nullopt},
-        {std::string("50"), std::nullopt}, {int64_t{0}, 0}, {int64_t{100}, 100}};
+    const Case cases[]
+        = {{77, 77}, {101, std::nullopt}, {-1, std::nullopt}, {std::nullopt, std::nullopt}, {0, 0}, {100, 100}};
     for (auto& c : cases) {
         auto remote = attachRemote();
-        remote->setProperty("BatteryStrength", c.value);
+        remote->info().batteryLevel = c.value;
         startAndSettle();
         EXPECT_EQ(monitor->currentInfo().batteryPercent, c.expected);
         monitor->stop();
@@ -332,7 +332,7 @@ TEST_F(IOHIDRemoteMonitorTest, DeviceBatteryPropertyIsUsedOnlyWithinZeroToHundre
     }
 }
 
-TEST_F(IOHIDRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
+TEST_F(HidRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
 {
     power.setToolOutput(
         "Now drawing from 'AC Power'\n -Chromecast Remote (id=1234)\t85%; discharging; present: true\n");
@@ -360,7 +360,7 @@ TEST_F(IOHIDRemoteMonitorTest, FallsBackToOnePowerStatusQueryAtATime)
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 85);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQueryStarts)
+TEST_F(HidRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQueryStarts)
 {
     power.setToolDelay(5);
     power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
@@ -382,7 +382,7 @@ TEST_F(IOHIDRemoteMonitorTest, AnswerAboutARemovedDeviceIsDroppedAndANewQuerySta
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 40);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
+TEST_F(HidRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
 {
     power.setToolDelay(5);
     power.setToolOutput(" -Chromecast Remote (id=1)\t40%; discharging\n");
@@ -397,7 +397,7 @@ TEST_F(IOHIDRemoteMonitorTest, LateAnswerAfterTheRemoteLeftPublishesNothing)
     EXPECT_EQ(power.toolQueriesStarted(), 1);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
+TEST_F(HidRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
 {
     power.setSources({SimPowerSources::accessory("Chromecast Remote", 50, 100)});
     attachRemote("Chromecast Remote");
@@ -405,17 +405,17 @@ TEST_F(IOHIDRemoteMonitorTest, BatteryPollPublishesOnlyChanges)
     EXPECT_EQ(monitor->currentInfo().batteryPercent, 50);
     auto before = infos.size();
 
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 2);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 2);
     EXPECT_EQ(infos.size(), before) << "an unchanged level raises nothing";
     EXPECT_GE(power.snapshotsTaken(), 3);
 
     power.setSources({SimPowerSources::accessory("Chromecast Remote", 60, 100)});
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval);
+    main.advance(HidRemoteMonitor::batteryPollInterval);
     ASSERT_EQ(infos.size(), before + 1);
     EXPECT_EQ(infos.back().batteryPercent, 60);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
+TEST_F(HidRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -423,16 +423,15 @@ TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
 
     monitor->stop();
     EXPECT_FALSE(remote->isOpen());
-    EXPECT_FALSE(remote->hasInputReportCallback());
     EXPECT_EQ(remote->closeCalls(), 1);
-    EXPECT_EQ(bus.openManagerCount(), 0u);
+    EXPECT_EQ(bus.watchCount(), 0u);
     EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
     EXPECT_EQ(infos.back(), RemoteDeviceInfo{});
     EXPECT_EQ(monitor->physicalUUID(), std::nullopt);
     EXPECT_FALSE(monitor->isDeviceOpened());
 
     auto snapshots = power.snapshotsTaken();
-    main.advance(IOHIDRemoteMonitor::batteryPollInterval * 3);
+    main.advance(HidRemoteMonitor::batteryPollInterval * 3);
     EXPECT_EQ(power.snapshotsTaken(), snapshots) << "no battery poll once stopped";
     // Stopping again publishes nothing new.
     auto before = infos.size();
@@ -440,24 +439,24 @@ TEST_F(IOHIDRemoteMonitorTest, StopClosesEverythingAndPublishesTheDefaultRecord)
     EXPECT_EQ(infos.size(), before);
 }
 
-TEST_F(IOHIDRemoteMonitorTest, StartingAgainRebuildsTheManager)
+TEST_F(HidRemoteMonitorTest, StartingAgainRestartsTheWatch)
 {
     auto remote = attachRemote();
     startAndSettle();
     auto generation = monitor->deviceGeneration();
     monitor->start();
     main.runPending();
-    EXPECT_EQ(bus.openManagerCount(), 1u);
+    EXPECT_EQ(bus.watchCount(), 1u);
     EXPECT_TRUE(remote->isOpen());
     EXPECT_EQ(remote->openCalls(), 2);
     EXPECT_GT(monitor->deviceGeneration(), generation);
 
     bus.sendInputReport(remote, 2, {0xE9, 0x00});
     main.runPending();
-    EXPECT_EQ(events.size(), 1u) << "one manager, one event";
+    EXPECT_EQ(events.size(), 1u) << "one watch, one open device, one event";
 }
 
-TEST_F(IOHIDRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
+TEST_F(HidRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
 {
     auto remote = attachRemote();
     startAndSettle();
@@ -465,11 +464,11 @@ TEST_F(IOHIDRemoteMonitorTest, DestructionClosesTheDeviceWithoutPublishing)
     monitor.reset();
     EXPECT_EQ(infos.size(), before);
     EXPECT_FALSE(remote->isOpen());
-    EXPECT_EQ(bus.openManagerCount(), 0u);
+    EXPECT_EQ(bus.watchCount(), 0u);
     main.advance(100); // nothing left behind fires
 }
 
-TEST_F(IOHIDRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
+TEST_F(HidRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
 {
     auto remote = attachRemote();
     monitor->onAccessDenied = [this](bool) { monitor->stop(); };
