@@ -6,7 +6,7 @@
 #include "app/LaunchOptions.h"
 #include "app/WindowHost.h"
 #include "core/Lifetime.h"
-#include "input/BTLEServerLogMonitor.h"
+#include "macos/input/BTLEServerLogMonitor.h"
 #include "input/IOHIDRemoteMonitor.h"
 #include "model/ConfigStore.h"
 #include "ui/RemoteBarPage.h"
