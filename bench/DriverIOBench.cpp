@@ -1,8 +1,8 @@
 // The cost of one audio cycle of the loopback plug-in: a 512-frame WriteMix on the output stream
 // and a 512-frame ReadInput on the input stream, through the driver interface as the audio
 // server calls it. Links the driver's static core, not the application.
-#include "driver/PlatformAudio.h"
-#include "driver/PlugInInterface.h"
+#include "macos/driver/PlatformAudio.h"
+#include "macos/driver/PlugInInterface.h"
 
 #include <benchmark/benchmark.h>
 

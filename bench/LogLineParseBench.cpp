@@ -1,6 +1,6 @@
 // Throughput of the unified-log line parser: every line the `log stream` child writes goes
 // through parse (and, for reports, decodeUsage) on the monitor's queue.
-#include "input/BTLEServerLogParser.h"
+#include "macos/input/BTLEServerLogParser.h"
 #include "input/HidUsageDecoder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Splitting the log tool's output into lines: bytes per second for typical output read in pipe-
 // sized chunks, and for a runaway line that is being skipped.
 
-#include "input/LogLineSplitter.h"
+#include "macos/input/LogLineSplitter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // with arbitrary object ids, addresses, buffer sizes, qualifiers and data. Buffers are sized
 // exactly, so the sanitizers catch any write past what the caller offered. Qualifiers of
 // pointer size are always real strings, UUIDs or null: the host contract makes them CF objects.
-#include "driver/PlatformAudio.h"
-#include "driver/PlugInInterface.h"
+#include "macos/driver/PlatformAudio.h"
+#include "macos/driver/PlugInInterface.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as one unified-log line: the parser must neither crash nor read out of bounds,
 // and whatever it returns must be self-consistent.
-#include "input/BTLEServerLogParser.h"
+#include "macos/input/BTLEServerLogParser.h"
 #include "input/HidUsageDecoder.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // run of 65472 to 65599 bytes (around the limit) and 0xFD b for a run of b × 512 bytes, so that short
 // inputs reach long lines. A second splitter with a tiny limit, taken from the seed, runs over
 // the same chunks to reach the boundaries with small inputs.
-#include "input/LogLineSplitter.h"
+#include "macos/input/LogLineSplitter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "app/AppTexts.h"
 #include "app/ButtonRouter.h"
 #include "app/ConfigurationActions.h"
-#include "app/LoggingProfileActions.h"
+#include "macos/app/LoggingProfileActions.h"
 #include "app/PermissionCenter.h"
 #include "app/RelaunchCommand.h"
 #include "app/VoiceCoordination.h"

@@ -4,7 +4,7 @@
 #include "actions/KeyHoldScheduler.h"
 #include "app/AppTexts.h"
 #include "core/MainQueue.h"
-#include "input/BTLEServerLogParser.h"
+#include "macos/input/BTLEServerLogParser.h"
 #include "model/RemoteButtonCatalog.h"
 #include "ui/RemoteBarViewModel.h"
 

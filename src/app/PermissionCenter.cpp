@@ -4,7 +4,7 @@
 #include "app/URLText.h"
 #include "app/WindowHost.h"
 #include "core/MainQueue.h"
-#include "input/BluetoothLogProfileDetector.h"
+#include "macos/input/BluetoothLogProfileDetector.h"
 #include "platform/EventPoster.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"

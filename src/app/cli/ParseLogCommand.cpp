@@ -2,7 +2,7 @@
 // makes of each, one JSON value per line.
 #include "app/cli/Command.h"
 #include "app/cli/UsageJson.h"
-#include "input/BTLEServerLogParser.h"
+#include "macos/input/BTLEServerLogParser.h"
 #include "input/HidUsageDecoder.h"
 
 #include <nlohmann/json.hpp>
