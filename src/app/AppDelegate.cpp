@@ -3,10 +3,10 @@
 #include "app/AppTexts.h"
 #include "app/ButtonRouter.h"
 #include "app/ConfigurationActions.h"
-#include "macos/app/LoggingProfileActions.h"
 #include "app/PermissionCenter.h"
 #include "app/RelaunchCommand.h"
 #include "app/VoiceCoordination.h"
+#include "macos/app/LoggingProfileActions.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/RemoteBarViewModel.h"
 
@@ -16,13 +16,25 @@ namespace tovaro {
 
 namespace texts = appTexts::lifecycle;
 
+namespace {
+
+// The Bluetooth daemon's unified log and its logging profile exist on macOS only.
+bool hasUnifiedLog(const AppEnvironment& environment)
+{
+    return environment.desktopFlavour == DesktopFlavour::macOS;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate(const AppEnvironment& environment)
     : env_(environment)
     , configStore_(environment.configFile)
     , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue,
           environment.desktopFlavour)
     , hidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
-    , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
+    , btleLogMonitor_(hasUnifiedLog(environment) ? std::make_unique<BTLEServerLogMonitor>(environment.mainQueue,
+                          environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
+                                                 : nullptr)
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
     , audioBridge_(environment.audioHardware)
     , keyHoldScheduler_(environment.mainQueue)
@@ -48,14 +60,15 @@ void AppDelegate::applicationDidFinishLaunching()
     vm.desktopFlavour = env_.desktopFlavour;
     router_ = std::make_unique<ButtonRouter>(env_.mainQueue, vm, dispatcher_, keyHoldScheduler_);
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
-        env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
+        env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths, hasUnifiedLog(env_)});
     voiceCoordination_ = std::make_unique<VoiceCoordination>(
         VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioHardware, adpcmDecoder_, vm,
             *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
         life_.guard([this] { updateStatusIcon(); }));
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
-    loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
+    if (hasUnifiedLog(env_))
+        loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
 
     // The decoder flag, and a default input left on the virtual microphone by an earlier run is
     // put back.
@@ -136,8 +149,12 @@ void AppDelegate::wireCallbacks()
     });
     // onToggleManualMic, onInstallVirtualMicDriver and onUninstallVirtualMicDriver come with the
     // microphone side, below.
-    vm.onInstallMobileConfig = life_.guard([this] { loggingProfile_->installMobileConfig(); });
-    vm.onRevealMobileConfig = life_.guard([this] { loggingProfile_->revealMobileConfig(); });
+    vm.onInstallMobileConfig = life_.guard([this] {
+        if (loggingProfile_) loggingProfile_->installMobileConfig();
+    });
+    vm.onRevealMobileConfig = life_.guard([this] {
+        if (loggingProfile_) loggingProfile_->revealMobileConfig();
+    });
     vm.onOpenConfigFile = life_.guard([this] { configurationActions_->openConfigFile(); });
     vm.onApplyBatchProfile
         = life_.guard([this](const BatchProfile& profile) { configurationActions_->applyBatchProfile(profile); });
@@ -149,8 +166,9 @@ void AppDelegate::wireCallbacks()
 
     dispatcher_.onToggleMouseMode = life_.guard([this] { configurationActions_->toggleMouseMode(); });
 
-    router_->updateActiveUsage
-        = life_.guard([this](std::optional<std::uint16_t> usage) { btleLogMonitor_.updateActiveUsage(usage); });
+    router_->updateActiveUsage = life_.guard([this](std::optional<std::uint16_t> usage) {
+        if (btleLogMonitor_) btleLogMonitor_->updateActiveUsage(usage);
+    });
     router_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
 
     hidMonitor_.onDeviceInfoChanged = life_.guard([this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
@@ -163,19 +181,22 @@ void AppDelegate::wireCallbacks()
         env_.mainQueue.post(life_.guard([this, denied] { vm_->iohidOpenDenied.set(denied); }));
     });
 
-    btleLogMonitor_.onRunningChanged = life_.guard([this](bool running) { vm_->isLogStreamRunning.set(running); });
-    btleLogMonitor_.onRedactedPacket = life_.guard([this](std::int64_t reportID) { redactedPacket(reportID); });
-    btleLogMonitor_.onUsageEvent
-        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
-              router_->logUsageEvent(usage, reportID, bytes);
-          });
-    btleLogMonitor_.onError = life_.guard([this](const std::string& message) { logStreamError(message); });
+    if (BTLEServerLogMonitor* log = btleLogMonitor_.get()) {
+        log->onRunningChanged = life_.guard([this](bool running) { vm_->isLogStreamRunning.set(running); });
+        log->onRedactedPacket = life_.guard([this](std::int64_t reportID) { redactedPacket(reportID); });
+        log->onUsageEvent
+            = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
+                  router_->logUsageEvent(usage, reportID, bytes);
+              });
+        log->onError = life_.guard([this](const std::string& message) { logStreamError(message); });
+    }
 
     configurationActions_->updateStatusIcon = life_.guard([this] { updateStatusIcon(); });
     configurationActions_->schedulePopoverLayoutSync = life_.guard([this] { schedulePopoverLayoutSync(); });
     configurationActions_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
     permissionCenter_->refreshAudioInputState = life_.guard([this] { refreshAudioInputState(); });
-    loggingProfile_->openProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
+    if (loggingProfile_)
+        loggingProfile_->openProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
 
     // The voice monitor's callbacks (its state changes too) and the view model's microphone and
     // driver callbacks.
@@ -190,8 +211,10 @@ void AppDelegate::startMonitors()
     dispatcher_.releaseAllHeld();
     if (vm_) vm_->isLogRedacted.set(false);
     hidMonitor_.start();
-    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
-    if (hasLogChannel()) btleLogMonitor_.start();
+    if (btleLogMonitor_) {
+        btleLogMonitor_->setTargetDeviceUUID(hidMonitor_.physicalUUID());
+        if (hasLogChannel()) btleLogMonitor_->start();
+    }
     atvvMonitor_.start();
     appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::monitorsStarted),
         std::string(texts::monitorsStartedSummary), false);
@@ -201,7 +224,7 @@ void AppDelegate::deviceInfoChanged(const RemoteDeviceInfo& info)
 {
     if (!vm_) return;
     vm_->deviceInfo.set(info);
-    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
+    if (btleLogMonitor_) btleLogMonitor_->setTargetDeviceUUID(hidMonitor_.physicalUUID());
     updateStatusIcon();
     if (info.connected) atvvMonitor_.tryConnectIfNeeded();
 }
@@ -254,7 +277,7 @@ void AppDelegate::applicationWillTerminate()
     keyHoldScheduler_.cancelAll();
     dispatcher_.releaseAllHeld();
     hidMonitor_.stop();
-    btleLogMonitor_.stop();
+    if (btleLogMonitor_) btleLogMonitor_->stop();
     atvvMonitor_.stop();
 }
 
