@@ -24,7 +24,7 @@ AppDelegate::AppDelegate(const AppEnvironment& environment)
     , iohidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
     , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
-    , audioBridge_(environment.audioHardware)
+    , audioBridge_(environment.audioSystem, PlayoutReserve::Settings{}, environment.audioDeviceHints.loopback)
     , keyHoldScheduler_(environment.mainQueue)
 {
 }
@@ -50,9 +50,10 @@ void AppDelegate::applicationDidFinishLaunching()
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
         env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
     voiceCoordination_ = std::make_unique<VoiceCoordination>(
-        VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioHardware, adpcmDecoder_, vm,
+        VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioSystem, adpcmDecoder_, vm,
             *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
         life_.guard([this] { updateStatusIcon(); }));
+    voiceCoordination_->inputs().setDeviceHints(env_.audioDeviceHints);
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
     loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);

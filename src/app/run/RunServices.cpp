@@ -240,7 +240,7 @@ public:
         audio_.setKeepsPlayedAudio(false);
     }
 
-    void provide(RunPorts& ports) override { ports.transcribedAudio = &audio_; }
+    void provide(RunPorts&) override { }
     ServiceNote note() const override { return {texts::audioEvent, std::string(texts::audioSimulated)}; }
     void started(AppDelegate&, double) override { }
     void stopping() override { }
@@ -272,10 +272,9 @@ public:
     void provide(RunPorts& ports) override
     {
         if (made_.audio) {
-            ports.ports.audioHardware = &made_.audio->hardware();
+            ports.ports.audioSystem = &made_.audio->system();
             ports.virtualMicInstallation = &made_.audio->installation();
-        } else {
-            ports.transcribedAudio = &context_.machine.audio;
+            ports.audioDeviceHints = AudioDeviceHints::linuxDesktop();
         }
     }
     ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +14,6 @@ class AppDelegate;
 class LinuxDesktop;
 class MainQueue;
 class Permissions;
-class SimAudioSystem;
 class VirtualMicInstallation;
 } // namespace tovaro
 
@@ -42,10 +42,10 @@ struct RunPorts {
     // The Bluetooth and input-monitoring side, and the accessibility and event-posting side.
     Permissions* remotePermissions = nullptr;
     Permissions* eventPermissions = nullptr;
-    // The simulated audio system whose default input and bridge the transcript shows, if any.
-    SimAudioSystem* transcribedAudio = nullptr;
     // Where the virtual microphone is installed for the sound server; none with simulated audio.
     VirtualMicInstallation* virtualMicInstallation = nullptr;
+    // The device names of the sound server's desk; absent: the simulated machine's.
+    std::optional<AudioDeviceHints> audioDeviceHints;
 };
 
 // A line for the signal log: which backend serves the service, or what is wrong with it.

@@ -81,9 +81,12 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
             });
         transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(*overrides.eventPoster,
             [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
+        transcribingAudio_ = std::make_unique<sim::TranscribingAudioSystem>(
+            overrides.audioSystem ? *overrides.audioSystem : static_cast<AudioSystem&>(machine_.audio));
         overrides.processLauncher = transcribingLauncher_.get();
         overrides.workspace = transcribingWorkspace_.get();
         overrides.eventPoster = transcribingPoster_.get();
+        overrides.audioSystem = transcribingAudio_.get();
     }
 
     overrides.keyEventMonitor = &keyEvents_;
@@ -97,6 +100,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     environment.filePanels = &filePanels_;
     environment.bluetoothProfilePaths.clear();
     if (ports_.virtualMicInstallation) environment.virtualMicInstallation = ports_.virtualMicInstallation;
+    if (ports_.audioDeviceHints) environment.audioDeviceHints = *ports_.audioDeviceHints;
     environment.bundlePath = desktop_.executable();
     // A restart keeps the services, and the configuration when one was named; not the transcript,
     // which the new instance would write over.
@@ -135,7 +139,7 @@ void RunSession::launch()
     if (transcriber_) transcriber_->setOrigin(origin_);
     wireWindowHost();
     delegate_->onTerminate = life_.guard([this] { requestQuit(); });
-    if (transcriber_) transcriber_->attach(*delegate_, ports_.transcribedAudio);
+    if (transcriber_) transcriber_->attach(*delegate_, transcribingAudio_.get());
     delegate_->applicationDidFinishLaunching();
     if (transcriber_) transcriber_->observeLaunched();
     logServices();
