@@ -98,6 +98,27 @@ TEST(DefaultInputSwitcherTest, AnUnpluggedFallbackGivesWayToTheSavedMicrophone)
     EXPECT_EQ(rig.audio.defaultInputDevice(), wireless);
 }
 
+TEST(DefaultInputSwitcherTest, TheDesksHintsChooseTheLoopbackAndTheFallback)
+{
+    InputRig rig;
+    rig.inputs.setDeviceHints(AudioDeviceHints{{"blackhole"}, {"usb"}});
+    rig.audio.addDevice(SimAudioDevice::wirelessMicRx());
+    EXPECT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
+    EXPECT_EQ(rig.defaultInput(), "BlackHole 2ch") << "the hints' loopback, not the first virtual microphone";
+    rig.audio.removeDevice(rig.devices.builtInMicrophone);
+    rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.defaultInput(), "USB Microphone") << "the hints' favourite, not Wireless Mic Rx";
+
+    rig.inputs.setDeviceHints(AudioDeviceHints::linuxDesktop());
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
+    EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
+    rig.audio.removeDevice(rig.devices.usbMicrophone);
+    rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.defaultInput(), "Wireless Mic Rx") << "no favourites: the first real microphone";
+    rig.inputs.refreshAudioInputState();
+    EXPECT_EQ(rig.vm.blackHoleDeviceName.get(), "Vendrel Remote Mic");
+}
+
 TEST(DefaultInputSwitcherTest, AFailedSwitchIsAWarningAndAFailedRestoreIsTriedAgainLater)
 {
     InputRig rig;
