@@ -72,7 +72,7 @@ void BM_RingWriteRead48kStereo(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * frames));
 }
 
-// The whole path in virtual time: enqueue 20 ms at 16 kHz, then let the simulated output unit
+// The whole path in virtual time: enqueue 20 ms at 16 kHz, then let the simulated playback stream
 // pull 20 ms at 48 kHz through the render callback.
 void BM_BridgeEnqueueAndRender16k(benchmark::State& state)
 {

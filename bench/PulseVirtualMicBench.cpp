@@ -78,7 +78,7 @@ Figures measure(double rate, double jitter, uint32_t seed)
     settings.dropIn.configHome = config.path();
     LinuxAudio audio(queue, settings);
     if (!audio.isVirtualMicReady()) return figures;
-    VirtualMicAudioBridge bridge(audio.hardware());
+    VirtualMicAudioBridge bridge(audio.system());
     if (!bridge.start()) return figures;
     test::PulseRecorder recorder(server.address(), PulseVirtualMicrophone::sourceName, 48000);
     if (!recorder.isOpen()) return figures;
@@ -115,7 +115,7 @@ Figures measure(double rate, double jitter, uint32_t seed)
         while (last < notifications && double((last + 1) * samplesPerNotification) / rate <= when) ++last;
         if (last == next) continue;
         std::this_thread::sleep_until(at(when));
-        if (next == 0) underrunsAtStart = audio.hardware().outputUnderruns();
+        if (next == 0) underrunsAtStart = audio.system().outputUnderruns();
         for (size_t k = next; k < last; ++k) {
             arrival[k] = MonotonicTime::now();
             bridge.enqueueMono(
@@ -123,7 +123,7 @@ Figures measure(double rate, double jitter, uint32_t seed)
         }
         next = last;
     }
-    const uint64_t serverUnderrunsInside = audio.hardware().outputUnderruns() - underrunsAtStart;
+    const uint64_t serverUnderrunsInside = audio.system().outputUnderruns() - underrunsAtStart;
     std::this_thread::sleep_until(at(utteranceSeconds + 0.3));
     recording = false;
     recorderThread.join();

@@ -36,7 +36,7 @@ AppDelegate::AppDelegate(const AppEnvironment& environment)
                           environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
                                                  : nullptr)
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
-    , audioBridge_(environment.audioHardware)
+    , audioBridge_(environment.audioSystem, PlayoutReserve::Settings{}, environment.audioDeviceHints.loopback)
     , keyHoldScheduler_(environment.mainQueue)
 {
 }
@@ -62,9 +62,10 @@ void AppDelegate::applicationDidFinishLaunching()
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
         env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths, hasUnifiedLog(env_)});
     voiceCoordination_ = std::make_unique<VoiceCoordination>(
-        VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioHardware, adpcmDecoder_, vm,
+        VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioSystem, adpcmDecoder_, vm,
             *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
         life_.guard([this] { updateStatusIcon(); }));
+    voiceCoordination_->inputs().setDeviceHints(env_.audioDeviceHints);
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
     if (hasUnifiedLog(env_))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DesktopFlavour.h"
+#include "voice/AudioDeviceHints.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,7 @@ class HidSystem;
 class PowerSources;
 class PowerStatusTool;
 class BleCentralFactory;
-class AudioHardware;
+class AudioSystem;
 class UserDefaults;
 class LoginItem;
 class WallClock;
@@ -41,7 +42,7 @@ struct AppEnvironment {
     PowerSources& powerSources;
     PowerStatusTool& powerStatusTool;
     BleCentralFactory& bluetooth;
-    AudioHardware& audioHardware;
+    AudioSystem& audioSystem;
     UserDefaults& userDefaults;
     LoginItem& loginItem;
     WallClock& wallClock;
@@ -49,6 +50,9 @@ struct AppEnvironment {
     // Whose conventions the desktop actions and their labels follow: macOS for the simulated
     // machine, the Linux desktop's for the application running on one.
     DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
+    // The names of the loopback devices and favourite microphones of the desk the audio system
+    // belongs to: a Mac's for the simulated machine, the Linux desktop's for its sound server.
+    AudioDeviceHints audioDeviceHints = AudioDeviceHints::macOS();
     // Runs the driver installation with administrator rights; absent where the platform has
     // no such service.
     PrivilegedShell* privilegedShell = nullptr;

@@ -22,10 +22,10 @@ std::string nameOr(const std::optional<AudioInputDeviceOption>& device, std::str
 } // namespace
 
 DefaultInputSwitcher::DefaultInputSwitcher(
-    MainQueue& queue, AudioHardware& hardware, RemoteBarViewModel& vm, std::filesystem::path installedDriver)
+    MainQueue& queue, AudioSystem& audio, RemoteBarViewModel& vm, std::filesystem::path installedDriver)
     : queue_(queue)
-    , hardware_(hardware)
-    , router_(hardware)
+    , audio_(audio)
+    , router_(audio)
     , vm_(vm)
     , installedDriver_(std::move(installedDriver))
 {
@@ -47,7 +47,7 @@ std::vector<AudioInputDeviceOption> DefaultInputSwitcher::publishPhysicalList()
     return devices;
 }
 
-bool DefaultInputSwitcher::switchDefaultInputToBlackHole(std::string_view reason)
+bool DefaultInputSwitcher::switchDefaultInputToVirtualMic(std::string_view reason)
 {
     if (!vm_.config->autoSwitchDefaultInput) {
         refreshAudioInputState();
@@ -55,7 +55,7 @@ bool DefaultInputSwitcher::switchDefaultInputToBlackHole(std::string_view reason
     }
     cancelScheduledRestore();
     const auto devices = publishPhysicalList();
-    const auto target = SystemAudioRouter::preferredLoopbackInputDevice(devices);
+    const auto target = SystemAudioRouter::preferredLoopbackInputDevice(devices, router_.hints().loopback);
     const auto current = router_.defaultInputDevice();
     if (!target) {
         vm_.blackHoleDeviceName.set(std::nullopt);
@@ -63,16 +63,16 @@ bool DefaultInputSwitcher::switchDefaultInputToBlackHole(std::string_view reason
         return false;
     }
     vm_.blackHoleDeviceName.set(target->name);
-    if (current && current->id == target->id) {
-        didSwitchDefaultInputToBlackHole_ = true;
+    if (current && current->uid == target->uid) {
+        didSwitchDefaultInputToVirtualMic_ = true;
         vm_.currentDefaultInputName.set(target->name);
         return false;
     }
     // A loopback device as the current default is no microphone to return to: the saved one stays.
     if (current && !current->isBlackHole) savedPriorInputUID_ = current->uid;
-    if (router_.setDefaultInputDevice(target->id)) {
-        didSwitchDefaultInputToBlackHole_ = true;
-        lastSwitchedToBlackHoleAt_ = queue_.now();
+    if (router_.setDefaultInputDevice(target->uid)) {
+        didSwitchDefaultInputToVirtualMic_ = true;
+        lastSwitchedToVirtualMicAt_ = queue_.now();
         vm_.currentDefaultInputName.set(target->name);
         log(texts::codeSwitched, reason,
             nameOr(current, texts::previousDeviceUnknown) + std::string(texts::arrow) + target->name, false);
@@ -88,14 +88,14 @@ void DefaultInputSwitcher::restoreFallbackInputDevice(std::string_view reason)
     cancelScheduledRestore();
     const auto devices = publishPhysicalList();
     const auto current = router_.defaultInputDevice();
-    const auto fallback
-        = SystemAudioRouter::resolveFallbackDevice(devices, vm_.config->fallbackInputDeviceName, savedPriorInputUID_);
+    const auto fallback = SystemAudioRouter::resolveFallbackDevice(
+        devices, vm_.config->fallbackInputDeviceName, savedPriorInputUID_, router_.hints().fallback);
     if (!fallback) {
         vm_.currentDefaultInputName.set(nameOr(current, texts::unknownDevice));
-        didSwitchDefaultInputToBlackHole_ = false;
+        didSwitchDefaultInputToVirtualMic_ = false;
         return;
     }
-    if (current && current->id == fallback->id) {
+    if (current && current->uid == fallback->uid) {
         vm_.currentDefaultInputName.set(fallback->name);
         forgetSwitch();
         return;
@@ -106,7 +106,7 @@ void DefaultInputSwitcher::restoreFallbackInputDevice(std::string_view reason)
         forgetSwitch();
         return;
     }
-    if (router_.setDefaultInputDevice(fallback->id)) {
+    if (router_.setDefaultInputDevice(fallback->uid)) {
         vm_.currentDefaultInputName.set(fallback->name);
         forgetSwitch();
         log(texts::codeRestored, reason,
@@ -122,10 +122,9 @@ void DefaultInputSwitcher::refreshAudioInputState()
     const auto devices = publishPhysicalList();
     vm_.currentDefaultInputName.set(nameOr(router_.defaultInputDevice(), texts::unknownDevice));
     std::optional<std::string> loopbackName;
-    if (auto device = SystemAudioRouter::preferredLoopbackInputDevice(devices)) {
+    if (auto device = SystemAudioRouter::preferredLoopbackInputDevice(devices, router_.hints().loopback)) {
         loopbackName = device->name;
-    } else if (auto output
-        = VirtualMicAudioBridge::findLoopbackDevice(hardware_, SystemAudioRouter::defaultLoopbackHints())) {
+    } else if (auto output = VirtualMicAudioBridge::findLoopbackDevice(audio_, router_.hints().loopback)) {
         loopbackName = output->name;
     }
     vm_.blackHoleDeviceName.set(loopbackName);
@@ -152,7 +151,7 @@ void DefaultInputSwitcher::cancelScheduledRestore()
 
 void DefaultInputSwitcher::applyLaunchRule()
 {
-    auto found = VirtualMicAudioBridge::findBlackHoleDevice(hardware_);
+    auto found = VirtualMicAudioBridge::findLoopbackDevice(audio_, router_.hints().loopback);
     vm_.blackHoleDeviceName.set(found ? std::optional<std::string>(found->name) : std::nullopt);
     refreshAudioInputState();
     if (vm_.config->autoSwitchDefaultInput && isDefaultInputLoopback()) {
@@ -171,7 +170,7 @@ void DefaultInputSwitcher::applyConfigurationRule(std::string_view reason, bool 
 void DefaultInputSwitcher::restoreAtTermination()
 {
     cancelScheduledRestore();
-    if (didSwitchDefaultInputToBlackHole_) restoreFallbackInputDevice(texts::reasonQuit);
+    if (didSwitchDefaultInputToVirtualMic_) restoreFallbackInputDevice(texts::reasonQuit);
 }
 
 bool DefaultInputSwitcher::isDefaultInputLoopback() const
@@ -182,9 +181,9 @@ bool DefaultInputSwitcher::isDefaultInputLoopback() const
 
 void DefaultInputSwitcher::forgetSwitch()
 {
-    didSwitchDefaultInputToBlackHole_ = false;
+    didSwitchDefaultInputToVirtualMic_ = false;
     savedPriorInputUID_.reset();
-    lastSwitchedToBlackHoleAt_.reset();
+    lastSwitchedToVirtualMicAt_.reset();
 }
 
 void DefaultInputSwitcher::log(std::string_view code, std::string_view event, std::string summary, bool warning)

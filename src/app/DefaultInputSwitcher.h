@@ -11,7 +11,7 @@
 
 namespace tovaro {
 
-class AudioHardware;
+class AudioSystem;
 class RemoteBarViewModel;
 class VirtualMicInstallation;
 struct AudioInputDeviceOption;
@@ -29,20 +29,22 @@ public:
 
     // `installedDriver` is where the installed driver bundle is looked for. Everything given must
     // outlive this object.
-    DefaultInputSwitcher(MainQueue& queue, AudioHardware& hardware, RemoteBarViewModel& vm,
+    DefaultInputSwitcher(MainQueue& queue, AudioSystem& audio, RemoteBarViewModel& vm,
         std::filesystem::path installedDriver = std::filesystem::path(installedDriverPath));
     ~DefaultInputSwitcher();
     DefaultInputSwitcher(const DefaultInputSwitcher&) = delete;
     DefaultInputSwitcher& operator=(const DefaultInputSwitcher&) = delete;
 
     // True only when this call changed the default input.
-    bool switchDefaultInputToBlackHole(std::string_view reason);
+    bool switchDefaultInputToVirtualMic(std::string_view reason);
     void restoreFallbackInputDevice(std::string_view reason);
     // Re-reads everything the audio page shows.
     void refreshAudioInputState();
     // Where the virtual microphone is installed at user level (Linux): "installed" asks it
     // instead of looking for the driver bundle. Must outlive this object.
     void setInstallation(const VirtualMicInstallation* installation) { installation_ = installation; }
+    // The names of this desk's loopback devices and favourite microphones (a Mac's by default).
+    void setDeviceHints(const AudioDeviceHints& hints) { router_.setHints(hints); }
 
     // The delayed restore after a stream ended: after `seconds`, restores with `reason` if
     // `stillIdle` then says the microphone is still closed. Replaces a pending one.
@@ -61,9 +63,9 @@ public:
     // switched default input.
     void restoreAtTermination();
 
-    bool didSwitchDefaultInputToBlackHole() const { return didSwitchDefaultInputToBlackHole_; }
+    bool didSwitchDefaultInputToVirtualMic() const { return didSwitchDefaultInputToVirtualMic_; }
     const std::optional<std::string>& savedPriorInputUID() const { return savedPriorInputUID_; }
-    const std::optional<double>& lastSwitchedToBlackHoleAt() const { return lastSwitchedToBlackHoleAt_; }
+    const std::optional<double>& lastSwitchedToVirtualMicAt() const { return lastSwitchedToVirtualMicAt_; }
     // The current default input is a loopback device.
     bool isDefaultInputLoopback() const;
 
@@ -74,15 +76,15 @@ private:
     void log(std::string_view code, std::string_view event, std::string summary, bool warning);
 
     MainQueue& queue_;
-    AudioHardware& hardware_;
+    AudioSystem& audio_;
     SystemAudioRouter router_;
     RemoteBarViewModel& vm_;
     std::filesystem::path installedDriver_;
     const VirtualMicInstallation* installation_ = nullptr;
 
     std::optional<std::string> savedPriorInputUID_;
-    bool didSwitchDefaultInputToBlackHole_ = false;
-    std::optional<double> lastSwitchedToBlackHoleAt_;
+    bool didSwitchDefaultInputToVirtualMic_ = false;
+    std::optional<double> lastSwitchedToVirtualMicAt_;
     Timer restoreDefaultInputTimer_;
 };
 

@@ -39,11 +39,11 @@ bool isFnAction(const MappedAction& action)
 } // namespace
 
 MicSessionCoordinator::MicSessionCoordinator(MainQueue& queue, ATVVVoiceMonitor& monitor, VirtualMicAudioBridge& bridge,
-    AudioHardware& hardware, ATVVADPCMDecoder& decoder, RemoteBarViewModel& vm, DefaultInputSwitcher& inputs)
+    AudioSystem& audio, ATVVADPCMDecoder& decoder, RemoteBarViewModel& vm, DefaultInputSwitcher& inputs)
     : queue_(queue)
     , monitor_(monitor)
     , bridge_(bridge)
-    , router_(hardware)
+    , router_(audio)
     , decoder_(decoder)
     , vm_(vm)
     , inputs_(inputs)
@@ -95,7 +95,7 @@ void MicSessionCoordinator::handleAudioStart(uint8_t reason, ATVVCodec codec, ui
     if (bridgeEnabled()) {
         // A press that ends a hands-free session must not pull the default input over again.
         const bool switched
-            = !suppressNextVoiceKeyStop_ && inputs_.switchDefaultInputToBlackHole(texts::reasonAudioStart);
+            = !suppressNextVoiceKeyStop_ && inputs_.switchDefaultInputToVirtualMic(texts::reasonAudioStart);
         if (bridge_.start()) {
             vm_.blackHoleDeviceName.set(bridge_.targetDeviceName());
             vm_.isMicStreaming.set(true);
@@ -168,7 +168,7 @@ void MicSessionCoordinator::handleVoicePressed(const Bytes& bytes)
     suppressNextVoiceKeyStop_ = false;
     physicalVoicePressAt_ = queue_.now();
     if (bridgeEnabled()) {
-        const bool switched = inputs_.switchDefaultInputToBlackHole(texts::reasonVoiceKey);
+        const bool switched = inputs_.switchDefaultInputToVirtualMic(texts::reasonVoiceKey);
         if (bridge_.start()) {
             vm_.blackHoleDeviceName.set(bridge_.targetDeviceName());
         } else if (switched) {
@@ -191,7 +191,7 @@ void MicSessionCoordinator::handleVoiceReleased(const Bytes& bytes)
 void MicSessionCoordinator::beginHostHandsFreeMic(std::string_view reason, bool autoTrackInputClient)
 {
     if (monitor_.state() != ATVVConnectionState::ready) return;
-    const bool switched = inputs_.switchDefaultInputToBlackHole(reason);
+    const bool switched = inputs_.switchDefaultInputToVirtualMic(reason);
     if (!bridge_.start()) {
         if (switched) inputs_.restoreFallbackInputDevice(texts::reasonOpenFailed);
         vm_.blackHoleDeviceName.set(std::nullopt);
@@ -310,7 +310,7 @@ void MicSessionCoordinator::scheduleAudioBridgeDrain()
     });
 
     inputs_.cancelScheduledRestore();
-    if (inputs_.didSwitchDefaultInputToBlackHole() && vm_.config->autoSwitchDefaultInput) {
+    if (inputs_.didSwitchDefaultInputToVirtualMic() && vm_.config->autoSwitchDefaultInput) {
         inputs_.scheduleRestore(restoreDelay, texts::reasonStreamEnded,
             life_.guard([this] { return !hostMicActive_ && !isMicStreaming(); }));
     }
@@ -330,7 +330,7 @@ void MicSessionCoordinator::coordinateTrigger(
     }
     if (isPlainEscape(action)) {
         run();
-        if (hostMicActive_ || isMicStreaming() || inputs_.didSwitchDefaultInputToBlackHole()) {
+        if (hostMicActive_ || isMicStreaming() || inputs_.didSwitchDefaultInputToVirtualMic()) {
             stopMicBridgeSession(true);
         }
         return;
@@ -400,7 +400,7 @@ bool MicSessionCoordinator::isMicStreaming() const
 
 std::optional<double> MicSessionCoordinator::delayAfterSwitch() const
 {
-    const auto& switchedAt = inputs_.lastSwitchedToBlackHoleAt();
+    const auto& switchedAt = inputs_.lastSwitchedToVirtualMicAt();
     if (!switchedAt) return std::nullopt;
     const double remaining = keyAfterSwitchDelay - (queue_.now() - *switchedAt);
     if (remaining > 0.001) return remaining;

@@ -19,7 +19,7 @@
 namespace tovaro {
 
 class ATVVVoiceMonitor;
-class AudioHardware;
+class AudioSystem;
 class DefaultInputSwitcher;
 class RemoteBarViewModel;
 class VirtualMicAudioBridge;
@@ -61,7 +61,7 @@ public:
 
     // Everything given must outlive this object.
     MicSessionCoordinator(MainQueue& queue, ATVVVoiceMonitor& monitor, VirtualMicAudioBridge& bridge,
-        AudioHardware& hardware, ATVVADPCMDecoder& decoder, RemoteBarViewModel& vm, DefaultInputSwitcher& inputs);
+        AudioSystem& audio, ATVVADPCMDecoder& decoder, RemoteBarViewModel& vm, DefaultInputSwitcher& inputs);
     ~MicSessionCoordinator();
     MicSessionCoordinator(const MicSessionCoordinator&) = delete;
     MicSessionCoordinator& operator=(const MicSessionCoordinator&) = delete;

@@ -10,8 +10,8 @@ VoiceCoordination::VoiceCoordination(const Parts& parts, std::function<void()> u
     : monitor_(parts.monitor)
     , vm_(parts.vm)
     , router_(parts.router)
-    , inputs_(parts.queue, parts.audioHardware, parts.vm)
-    , mic_(parts.queue, parts.monitor, parts.bridge, parts.audioHardware, parts.decoder, parts.vm, inputs_)
+    , inputs_(parts.queue, parts.audioSystem, parts.vm)
+    , mic_(parts.queue, parts.monitor, parts.bridge, parts.audioSystem, parts.decoder, parts.vm, inputs_)
     , installer_(parts.queue, parts.privilegedShell, parts.vm, parts.bundlePath)
 {
     mic_.updateStatusIcon = std::move(updateStatusIcon);

@@ -11,7 +11,7 @@
 namespace tovaro {
 
 class ATVVVoiceMonitor;
-class AudioHardware;
+class AudioSystem;
 class ButtonRouter;
 class MainQueue;
 class PrivilegedShell;
@@ -34,7 +34,7 @@ public:
         MainQueue& queue;
         ATVVVoiceMonitor& monitor;
         VirtualMicAudioBridge& bridge;
-        AudioHardware& audioHardware;
+        AudioSystem& audioSystem;
         ATVVADPCMDecoder& decoder;
         RemoteBarViewModel& vm;
         ButtonRouter& router;

@@ -10,7 +10,7 @@
 namespace tovaro {
 
 // What the voice bridge's render callback plays from: the ring the main thread fills, and the
-// jitter reserve that decides how much of it each callback takes. One per running output unit.
+// jitter reserve that decides how much of it each callback takes. One per running playback stream.
 //
 // Threads: write() from the main thread; render() from the audio I/O thread alone (it owns
 // the reserve and takes only the ring's spin lock, never allocates); the counters may be read

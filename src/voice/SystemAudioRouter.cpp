@@ -1,14 +1,10 @@
 #include "voice/SystemAudioRouter.h"
 
 #include "core/Text.h"
-#include "voice/AudioProperties.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tovaro {
-
-using namespace coreaudio;
 
 namespace {
 
@@ -29,34 +25,26 @@ std::optional<AudioInputDeviceOption> firstWhere(std::span<const AudioInputDevic
 
 const std::vector<std::string>& SystemAudioRouter::defaultLoopbackHints()
 {
-    static const std::vector<std::string> hints{"Vendrel", "BlackHole"};
+    static const std::vector<std::string> hints = AudioDeviceHints::macOS().loopback;
+    return hints;
+}
+
+const std::vector<std::string>& SystemAudioRouter::defaultFallbackHints()
+{
+    static const std::vector<std::string> hints = AudioDeviceHints::macOS().fallback;
     return hints;
 }
 
 std::vector<AudioInputDeviceOption> SystemAudioRouter::listInputDevices() const
 {
     std::vector<AudioInputDeviceOption> devices;
-    const auto ids
-        = AudioProperties::ids(hardware_, kAudioHardwarePropertyDevices).value_or(std::vector<AudioObjectID>{});
-    for (AudioObjectID id : ids) {
-        const auto streamsSize = AudioProperties::dataSize(
-            hardware_, id, AudioProperties::address(kAudioDevicePropertyStreams, kAudioObjectPropertyScopeInput));
-        if (!streamsSize || *streamsSize < sizeof(AudioObjectID)) continue;
-        auto name = AudioProperties::stringValue(hardware_, id, AudioProperties::address(kAudioObjectPropertyName));
-        if (!name) continue;
-        auto uid = AudioProperties::stringValue(hardware_, id, AudioProperties::address(kAudioDevicePropertyDeviceUID));
-        if (!uid) continue;
-        const uint32_t transport
-            = AudioProperties::uint32Value(hardware_, id, AudioProperties::address(kAudioDevicePropertyTransportType))
-                  .value_or(kAudioDeviceTransportTypeUnknown);
-
+    for (AudioDevice& input : audio_.inputs()) {
+        if (input.isMonitor) continue;
         AudioInputDeviceOption device;
-        device.id = id;
-        device.isBlackHole = isLoopbackDeviceName(*name);
-        device.isVirtual = device.isBlackHole || transport == kAudioDeviceTransportTypeVirtual
-            || transport == kAudioDeviceTransportTypeAggregate;
-        device.uid = std::move(*uid);
-        device.name = std::move(*name);
+        device.isBlackHole = isLoopbackDeviceName(input.description, hints_.loopback);
+        device.isVirtual = device.isBlackHole || input.isVirtual;
+        device.uid = std::move(input.id);
+        device.name = std::move(input.description);
         devices.push_back(std::move(device));
     }
     return devices;
@@ -79,25 +67,20 @@ std::optional<AudioInputDeviceOption> SystemAudioRouter::preferredLoopbackInputD
 
 std::optional<AudioInputDeviceOption> SystemAudioRouter::defaultInputDevice() const
 {
-    const auto id = AudioProperties::uint32Value(
-        hardware_, kAudioObjectSystemObject, AudioProperties::address(kAudioHardwarePropertyDefaultInputDevice));
-    if (!id) return std::nullopt;
+    const auto uid = audio_.defaultInput();
+    if (!uid) return std::nullopt;
     const auto devices = listInputDevices();
-    return firstWhere(devices, [&](const auto& d) { return d.id == *id; });
+    return firstWhere(devices, [&](const auto& d) { return d.uid == *uid; });
 }
 
-bool SystemAudioRouter::setDefaultInputDevice(AudioObjectID id) const
+bool SystemAudioRouter::setDefaultInputDevice(const std::string& uid) const
 {
-    uint8_t data[sizeof(AudioObjectID)];
-    std::memcpy(data, &id, sizeof id);
-    return hardware_.setPropertyData(
-               kAudioObjectSystemObject, AudioProperties::address(kAudioHardwarePropertyDefaultInputDevice), data)
-        == noErr;
+    return audio_.setDefaultInput(uid);
 }
 
 std::optional<AudioInputDeviceOption> SystemAudioRouter::resolveFallbackDevice(
     std::span<const AudioInputDeviceOption> allDevices, std::string_view preferredName,
-    const std::optional<std::string>& priorUID)
+    const std::optional<std::string>& priorUID, std::span<const std::string> fallbackHints)
 {
     std::vector<AudioInputDeviceOption> candidates;
     std::copy_if(allDevices.begin(), allDevices.end(), std::back_inserter(candidates),
@@ -112,7 +95,7 @@ std::optional<AudioInputDeviceOption> SystemAudioRouter::resolveFallbackDevice(
     if (priorUID && !priorUID->empty()) {
         if (auto found = firstWhere(candidates, [&](const auto& d) { return d.uid == *priorUID; })) return found;
     }
-    for (std::string_view hint : {"Wireless Mic Rx", "Studio Display"}) {
+    for (const std::string& hint : fallbackHints) {
         if (auto found = firstWhere(candidates, [&](const auto& d) { return nameContains(d.name, hint); })) {
             return found;
         }
@@ -124,23 +107,9 @@ std::optional<AudioInputDeviceOption> SystemAudioRouter::resolveFallbackDevice(
 
 std::optional<bool> SystemAudioRouter::hasExternalRunningInputClient() const
 {
-    return hasExternalRunningInputClient(hardware_.currentProcessId());
-}
-
-std::optional<bool> SystemAudioRouter::hasExternalRunningInputClient(int32_t excludingPID) const
-{
-    if (!hardware_.hasProcessObjects()) return std::nullopt;
-    const auto processes = AudioProperties::ids(hardware_, kAudioHardwarePropertyProcessObjectList);
-    if (!processes) return std::nullopt;
-    for (AudioObjectID process : *processes) {
-        const auto pid
-            = AudioProperties::int32Value(hardware_, process, AudioProperties::address(kAudioProcessPropertyPID));
-        if (!pid || *pid == excludingPID) continue;
-        const auto running = AudioProperties::uint32Value(
-            hardware_, process, AudioProperties::address(kAudioProcessPropertyIsRunningInput));
-        if (running && *running != 0) return true;
-    }
-    return false;
+    const auto recordings = audio_.recordings();
+    if (!recordings) return std::nullopt;
+    return !recordings->empty();
 }
 
 } // namespace tovaro

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/AudioHardware.h"
+#include "platform/AudioSystem.h"
+#include "voice/AudioDeviceHints.h"
 #include "voice/AudioInputDeviceOption.h"
 
 #include <optional>
@@ -15,20 +16,27 @@ namespace tovaro {
 // are loopback bridges (the virtual microphone, BlackHole), which is the default input, which
 // physical device to return to, and whether another process is recording.
 //
-// Holds no state beyond the hardware it asks; every call reads CoreAudio afresh. A read that
-// fails makes the device or process simply not count. Main queue only.
+// Holds no state beyond the audio system it asks and the desk's device names; every call asks
+// afresh. Main queue only.
 class SystemAudioRouter {
 public:
-    // "Vendrel" (the application's own virtual microphone) before "BlackHole".
+    // A Mac's: "Vendrel" (the application's own virtual microphone) before "BlackHole".
     static const std::vector<std::string>& defaultLoopbackHints();
-    static constexpr OperatingSystemVersion processObjectsSince = AudioHardware::processObjectsSince;
+    // The microphones a Mac desk is likely to return to when nothing else says: "Wireless Mic
+    // Rx", then "Studio Display".
+    static const std::vector<std::string>& defaultFallbackHints();
 
-    explicit SystemAudioRouter(AudioHardware& hardware)
-        : hardware_(hardware)
+    explicit SystemAudioRouter(AudioSystem& audio, AudioDeviceHints hints = AudioDeviceHints::macOS())
+        : audio_(audio)
+        , hints_(std::move(hints))
     {
     }
 
-    // Devices with at least one input stream and a readable name and UID, in the system's order.
+    const AudioDeviceHints& hints() const { return hints_; }
+    void setHints(AudioDeviceHints hints) { hints_ = std::move(hints); }
+
+    // The inputs that are no monitor of an output, in the system's order; loopback bridges are
+    // those named by a loopback hint.
     std::vector<AudioInputDeviceOption> listInputDevices() const;
     // True if any non-empty hint occurs in the name, ignoring case.
     static bool isLoopbackDeviceName(
@@ -38,23 +46,25 @@ public:
     static std::optional<AudioInputDeviceOption> preferredLoopbackInputDevice(
         std::span<const AudioInputDeviceOption> devices,
         std::span<const std::string> preferredHints = defaultLoopbackHints());
-    // The listed input device that is the system default input; nullopt when it cannot be read
-    // or is not among the input devices.
+    // The listed input device that is the system default input; nullopt without one or when it is
+    // not among the input devices.
     std::optional<AudioInputDeviceOption> defaultInputDevice() const;
-    // True when CoreAudio accepted the new default input.
-    bool setDefaultInputDevice(coreaudio::AudioObjectID id) const;
+    // True when the audio system accepted the new default input.
+    bool setDefaultInputDevice(const std::string& uid) const;
     // The real microphone to return to: never a loopback bridge. `preferredName` (the user's
     // setting) may hold a device name or UID; then the UID that was default before the switch;
-    // then "Wireless Mic Rx", "Studio Display", the first non-virtual device, the first device.
+    // then the first device whose name holds one of `fallbackHints`, in the hints' order; then
+    // the first non-virtual device; then the first device.
     static std::optional<AudioInputDeviceOption> resolveFallbackDevice(std::span<const AudioInputDeviceOption> devices,
-        std::string_view preferredName, const std::optional<std::string>& priorUID);
-    // Whether a process other than `excludingPID` (this application by default) is recording;
-    // nullopt when it cannot be known (no process objects, as before macOS 14.2, or no list).
+        std::string_view preferredName, const std::optional<std::string>& priorUID,
+        std::span<const std::string> fallbackHints = defaultFallbackHints());
+    // Whether a process other than this application is recording; nullopt when the system does
+    // not tell.
     std::optional<bool> hasExternalRunningInputClient() const;
-    std::optional<bool> hasExternalRunningInputClient(int32_t excludingPID) const;
 
 private:
-    AudioHardware& hardware_;
+    AudioSystem& audio_;
+    AudioDeviceHints hints_;
 };
 
 } // namespace tovaro

@@ -1,15 +1,13 @@
 #include "voice/VirtualMicAudioBridge.h"
 
 #include "core/Text.h"
-#include "voice/AudioProperties.h"
+#include "voice/AudioDeviceHints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace tovaro {
-
-using namespace coreaudio;
 
 namespace {
 
@@ -22,31 +20,19 @@ std::ptrdiff_t oneSecondOfSamples(double rate)
     return std::ptrdiff_t(std::max(std::ceil(rate), minimumBufferedSamples));
 }
 
-AudioStreamBasicDescription stereoFloatFormat(double rate)
-{
-    AudioStreamBasicDescription format;
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = sizeof(float);
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = sizeof(float);
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
-    return format;
-}
-
 } // namespace
 
 const std::vector<std::string>& VirtualMicAudioBridge::preferredHints()
 {
-    static const std::vector<std::string> hints{"Vendrel", "BlackHole"};
+    static const std::vector<std::string> hints = AudioDeviceHints::macOS().loopback;
     return hints;
 }
 
-VirtualMicAudioBridge::VirtualMicAudioBridge(AudioHardware& hardware, const PlayoutReserve::Settings& reserve)
-    : hardware_(hardware)
+VirtualMicAudioBridge::VirtualMicAudioBridge(
+    AudioSystem& audio, const PlayoutReserve::Settings& reserve, std::vector<std::string> loopbackHints)
+    : audio_(audio)
     , reserveSettings_(reserve)
+    , loopbackHints_(std::move(loopbackHints))
 {
 }
 
@@ -56,48 +42,32 @@ VirtualMicAudioBridge::~VirtualMicAudioBridge()
 }
 
 std::optional<VirtualMicAudioBridge::LoopbackDevice> VirtualMicAudioBridge::findLoopbackDevice(
-    const AudioHardware& hardware, std::span<const std::string> hints)
+    const AudioSystem& audio, std::span<const std::string> hints)
 {
-    struct Candidate {
-        AudioObjectID id;
-        std::string name;
-    };
-    std::vector<Candidate> candidates;
-    const auto ids
-        = AudioProperties::ids(hardware, kAudioHardwarePropertyDevices).value_or(std::vector<AudioObjectID>{});
-    for (AudioObjectID id : ids) {
-        const auto streamsSize = AudioProperties::dataSize(
-            hardware, id, AudioProperties::address(kAudioDevicePropertyStreams, kAudioObjectPropertyScopeOutput));
-        if (!streamsSize || *streamsSize < sizeof(AudioObjectID)) continue;
-        auto name = AudioProperties::stringValue(hardware, id, AudioProperties::address(kAudioObjectPropertyName));
-        if (!name) continue;
-        candidates.push_back({id, std::move(*name)});
-    }
-
+    const std::vector<AudioDevice> outputs = audio.outputs();
     for (const std::string& hint : hints) {
         if (hint.empty()) continue;
-        for (const Candidate& candidate : candidates) {
-            if (!text::caseInsensitiveContains(candidate.name, hint)) continue;
-            const auto rate = AudioProperties::float64Value(
-                hardware, candidate.id, AudioProperties::address(kAudioDevicePropertyNominalSampleRate));
-            const bool usable = rate && std::isfinite(*rate) && *rate > 0 && *rate <= highestNominalRate;
-            return LoopbackDevice{candidate.id, candidate.name, usable ? *rate : defaultSampleRate};
+        for (const AudioDevice& output : outputs) {
+            if (!text::caseInsensitiveContains(output.description, hint)) continue;
+            const double rate = output.sampleRate;
+            const bool usable = std::isfinite(rate) && rate > 0 && rate <= highestNominalRate;
+            return LoopbackDevice{output.id, output.description, usable ? rate : defaultSampleRate};
         }
     }
     return std::nullopt;
 }
 
-std::optional<VirtualMicAudioBridge::LoopbackDevice> VirtualMicAudioBridge::findBlackHoleDevice(
-    const AudioHardware& hardware)
+std::optional<VirtualMicAudioBridge::LoopbackDevice> VirtualMicAudioBridge::findVirtualMicDevice(
+    const AudioSystem& audio)
 {
-    return findLoopbackDevice(hardware, preferredHints());
+    return findLoopbackDevice(audio, preferredHints());
 }
 
 bool VirtualMicAudioBridge::start()
 {
     std::lock_guard guard(lock_);
-    if (audioUnit_) return true;
-    const auto device = findLoopbackDevice(hardware_, preferredHints());
+    if (stream_) return true;
+    const auto device = findLoopbackDevice(audio_, loopbackHints_);
     if (!device) return false;
 
     std::unique_ptr<BridgePlayout> playout;
@@ -107,45 +77,25 @@ bool VirtualMicAudioBridge::start()
     } catch (const std::bad_alloc&) {
         return false; // a rate too high to buffer a second of: no bridge rather than a crash
     }
-    auto unit = openUnit(*device, *playout);
-    if (!unit) return false;
+    BridgePlayout* played = playout.get();
+    auto stream = audio_.openPlayback(device->id, PlaybackFormat{device->sampleRate, 2},
+        [played](std::span<float* const> channels, uint32_t frames) { render(*played, channels, frames); });
+    if (!stream || !stream->start()) return false;
 
-    audioUnit_ = std::move(unit);
+    stream_ = std::move(stream);
     playout_ = std::move(playout);
     outputRate_ = device->sampleRate;
     deviceName_ = device->name;
     return true;
 }
 
-// Creates, configures and starts a HAL output unit that plays `playout` into the device. On any
-// error the half-made unit is uninitialised where needed and disposed, and nullptr returned.
-std::unique_ptr<AudioOutputUnit> VirtualMicAudioBridge::openUnit(const LoopbackDevice& device, BridgePlayout& playout)
-{
-    const AudioComponentDescription halOutput{
-        kAudioUnitType_Output, kAudioUnitSubType_HALOutput, kAudioUnitManufacturer_Apple, 0, 0};
-    auto unit = hardware_.newOutputUnit(halOutput);
-    if (!unit) return nullptr;
-
-    const bool configured = unit->setEnableIO(kAudioUnitScope_Output, 0, true) == noErr
-        && unit->setEnableIO(kAudioUnitScope_Input, 1, false) == noErr && unit->setCurrentDevice(device.id) == noErr
-        && unit->setStreamFormat(kAudioUnitScope_Input, 0, stereoFloatFormat(device.sampleRate)) == noErr
-        && unit->setRenderCallback(kAudioUnitScope_Input, 0, &render, &playout) == noErr;
-    if (!configured || unit->initialize() != noErr) return nullptr;
-    if (unit->start() != noErr) {
-        unit->uninitialize();
-        return nullptr;
-    }
-    return unit;
-}
-
 void VirtualMicAudioBridge::stop()
 {
     std::lock_guard guard(lock_);
-    // The unit goes first: once it is stopped and disposed no render callback can reach the ring.
-    if (audioUnit_) {
-        audioUnit_->stop();
-        audioUnit_->uninitialize();
-        audioUnit_.reset();
+    // The stream goes first: once it is stopped no render callback can reach the ring.
+    if (stream_) {
+        stream_->stop();
+        stream_.reset();
     }
     if (playout_) {
         playout_->clear();
@@ -168,7 +118,7 @@ void VirtualMicAudioBridge::enqueueMono(std::span<const float> samples, double r
 {
     if (samples.empty() || !std::isfinite(rate) || rate <= 0) return;
     std::lock_guard guard(lock_);
-    if (!audioUnit_ || !playout_) return;
+    if (!stream_ || !playout_) return;
 
     if (!inputRate_ || *inputRate_ != rate) {
         resetStream();
@@ -207,31 +157,16 @@ void VirtualMicAudioBridge::enqueueMono(std::span<const float> samples, double r
     if (!resampled_.empty()) playout_->write(resampled_);
 }
 
-OSStatus VirtualMicAudioBridge::render(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t,
-    uint32_t frames, AudioBufferList* buffers)
+void VirtualMicAudioBridge::render(BridgePlayout& playout, std::span<float* const> channels, uint32_t frames)
 {
-    // A list without buffers counts as missing: there is no buffer 0 to read.
-    if (!buffers || frames == 0 || buffers->mNumberBuffers == 0 || !buffers->mBuffers) return noErr;
-    auto* playout = static_cast<BridgePlayout*>(refCon);
-    const AudioBuffer& leftBuffer = buffers->mBuffers[0];
-    if (!playout || !leftBuffer.mData) return noErr;
-    auto* left = static_cast<float*>(leftBuffer.mData);
-    const AudioBuffer* rightBuffer = buffers->mNumberBuffers >= 2 ? &buffers->mBuffers[1] : nullptr;
-    auto* right = rightBuffer ? static_cast<float*>(rightBuffer->mData) : nullptr;
-
-    // Never write past a buffer that holds fewer floats than the frame count.
-    const uint32_t leftFrames = std::min<uint32_t>(frames, leftBuffer.mDataByteSize / sizeof(float));
-    uint32_t shared = leftFrames;
-    if (right) shared = std::min<uint32_t>(shared, rightBuffer->mDataByteSize / sizeof(float));
-    playout->render(left, right, shared);
-    std::fill(left + shared, left + leftFrames, 0.0f);
-    return noErr;
+    if (channels.empty() || frames == 0) return;
+    playout.render(channels[0], channels.size() >= 2 ? channels[1] : nullptr, frames);
 }
 
 bool VirtualMicAudioBridge::isRunning() const
 {
     std::lock_guard guard(lock_);
-    return audioUnit_ != nullptr;
+    return stream_ != nullptr;
 }
 
 std::optional<std::string> VirtualMicAudioBridge::targetDeviceName() const

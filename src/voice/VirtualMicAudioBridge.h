@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioHardware.h"
+#include "platform/AudioSystem.h"
 #include "voice/BridgePlayout.h"
 
 #include <memory>
@@ -15,19 +15,19 @@ namespace tovaro {
 // Plays decoded voice audio into the output stream of a loopback device (the virtual microphone,
 // or a BlackHole device), whose input stream other applications then record. Mono blocks at the
 // remote's rate are resampled to the device's nominal rate, queued in a ring and pulled by an
-// output unit on the audio I/O thread, the same samples on both channels. Each stream starts to
+// playback stream on the audio thread, the same samples on both channels. Each stream starts to
 // play once a small jitter reserve has arrived (see PlayoutReserve), so that the bursts in which
 // Bluetooth delivers the remote's notifications reach the recorder as one even stream; when the
 // ring runs dry anyway the device hears silence, and that silence is counted.
 //
 // Threads: start, stop, enqueueMono and the getters on the main queue, all under one mutex.
-// The render callback runs on the audio I/O thread and touches only the playout (the ring's
+// The render callback runs on the audio thread and touches only the playout (the ring's
 // spin lock and the reserve it alone owns), never this object or its mutex, and never
 // allocates.
 class VirtualMicAudioBridge {
 public:
     struct LoopbackDevice {
-        coreaudio::AudioObjectID id = coreaudio::kAudioObjectUnknown;
+        std::string id; // the output's id in the audio system
         std::string name;
         double sampleRate = 48000;
         bool operator==(const LoopbackDevice&) const = default;
@@ -44,23 +44,25 @@ public:
         bool operator==(const PlayoutStatistics&) const = default;
     };
 
-    explicit VirtualMicAudioBridge(
-        AudioHardware& hardware, const PlayoutReserve::Settings& reserve = PlayoutReserve::Settings{});
+    // `loopbackHints` name the devices it plays into, most wanted first.
+    explicit VirtualMicAudioBridge(AudioSystem& audio,
+        const PlayoutReserve::Settings& reserve = PlayoutReserve::Settings{},
+        std::vector<std::string> loopbackHints = preferredHints());
     ~VirtualMicAudioBridge();
     VirtualMicAudioBridge(const VirtualMicAudioBridge&) = delete;
     VirtualMicAudioBridge& operator=(const VirtualMicAudioBridge&) = delete;
 
-    // The first device with an output stream and a readable name that contains a hint, trying
-    // the hints in order (hint order wins over device order). Its rate is the nominal rate, or
-    // 48000 when that is unreadable or not in (0, 4294967295].
+    // The first output whose name contains a hint, trying the hints in order (hint order wins
+    // over device order). Its rate is the device's, or 48000 when that is unknown or not in
+    // (0, 4294967295].
     static std::optional<LoopbackDevice> findLoopbackDevice(
-        const AudioHardware& hardware, std::span<const std::string> hints);
-    static std::optional<LoopbackDevice> findBlackHoleDevice(const AudioHardware& hardware);
+        const AudioSystem& audio, std::span<const std::string> hints);
+    static std::optional<LoopbackDevice> findVirtualMicDevice(const AudioSystem& audio);
 
     // Starts output to the loopback device unless running; true when running afterwards. A
-    // failure leaves no unit and no ring behind.
+    // failure leaves no stream and no ring behind.
     bool start();
-    // Stops and disposes the unit, drops the ring and resets the resampler.
+    // Stops and closes the stream, drops the ring and resets the resampler.
     void stop();
     // Resamples one block to the device rate and queues it. Dropped while stopped, when empty, or
     // when the rate is not a finite positive number.
@@ -77,20 +79,19 @@ public:
     // Frames the current run keeps in hand beyond one render buffer (0 while stopped).
     size_t reserveFrames() const;
 
-    // The output unit's render callback; `refCon` is the BridgePlayout to play. Audio I/O
-    // thread: takes only the ring's lock, never allocates.
-    static coreaudio::OSStatus render(void* refCon, coreaudio::AudioUnitRenderActionFlags* flags,
-        const coreaudio::AudioTimeStamp* timeStamp, uint32_t bus, uint32_t frames, coreaudio::AudioBufferList* buffers);
+    // The stream's render callback: plays `playout` into the left channel and, when there is
+    // one, the same into the right. Audio thread: takes only the ring's lock, never allocates.
+    static void render(BridgePlayout& playout, std::span<float* const> channels, uint32_t frames);
 
 private:
-    std::unique_ptr<AudioOutputUnit> openUnit(const LoopbackDevice& device, BridgePlayout& playout);
     void resetStream();
 
-    AudioHardware& hardware_;
+    AudioSystem& audio_;
     const PlayoutReserve::Settings reserveSettings_;
+    const std::vector<std::string> loopbackHints_;
     mutable std::mutex lock_; // guards every field below
-    std::unique_ptr<AudioOutputUnit> audioUnit_; // present exactly while running
-    std::unique_ptr<BridgePlayout> playout_; // read by the render callback while audioUnit_ runs
+    std::unique_ptr<PlaybackStream> stream_; // present exactly while running
+    std::unique_ptr<BridgePlayout> playout_; // read by the render callback while stream_ runs
     PlayoutStatistics finishedRuns_; // of the runs before the current one
     double outputRate_ = defaultSampleRate;
     std::optional<double> inputRate_;

@@ -28,10 +28,10 @@ TEST(DefaultInputSwitcherTest, SwitchesToTheVirtualMicAndBackWithRows)
 {
     InputRig rig;
     rig.queue.advance(3);
-    EXPECT_TRUE(rig.inputs.switchDefaultInputToBlackHole("手动开麦"));
+    EXPECT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
     EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
     EXPECT_EQ(rig.inputs.savedPriorInputUID(), rig.audio.device(rig.devices.builtInMicrophone)->uid);
-    EXPECT_EQ(rig.inputs.lastSwitchedToBlackHoleAt(), 3.0);
+    EXPECT_EQ(rig.inputs.lastSwitchedToVirtualMicAt(), 3.0);
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Vendrel Remote Mic");
     EXPECT_EQ(rig.vm.blackHoleDeviceName.get(), "Vendrel Remote Mic");
     Strings physical;
@@ -40,9 +40,9 @@ TEST(DefaultInputSwitcherTest, SwitchesToTheVirtualMicAndBackWithRows)
 
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
     EXPECT_EQ(rig.defaultInput(), "MacBook Pro Microphone");
-    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
     EXPECT_FALSE(rig.inputs.savedPriorInputUID());
-    EXPECT_FALSE(rig.inputs.lastSwitchedToBlackHoleAt());
+    EXPECT_FALSE(rig.inputs.lastSwitchedToVirtualMicAt());
     EXPECT_EQ(rig.rows(),
         (Strings{"MIC→|手动开麦|MacBook Pro Microphone → Vendrel Remote Mic",
             "MIC←|停麦恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone"}));
@@ -57,8 +57,8 @@ TEST(DefaultInputSwitcherTest, AlreadyOnTheVirtualMicNothingIsLoggedButTheRestor
 {
     InputRig rig;
     rig.audio.userSelectsDefaultInput(rig.devices.vendrelRemoteMic);
-    EXPECT_FALSE(rig.inputs.switchDefaultInputToBlackHole("语音键切至虚拟麦"));
-    EXPECT_TRUE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_FALSE(rig.inputs.switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
+    EXPECT_TRUE(rig.inputs.didSwitchDefaultInputToVirtualMic());
     EXPECT_FALSE(rig.inputs.savedPriorInputUID());
     EXPECT_TRUE(rig.rows().empty());
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
@@ -70,9 +70,9 @@ TEST(DefaultInputSwitcherTest, FromBlackHoleTheSavedMicrophoneStaysTheOneBeforeI
 {
     InputRig rig;
     rig.audio.userSelectsDefaultInput(rig.devices.usbMicrophone);
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦");
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
     rig.audio.userSelectsDefaultInput(rig.devices.blackHole2ch);
-    EXPECT_TRUE(rig.inputs.switchDefaultInputToBlackHole("手动开麦"));
+    EXPECT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
     EXPECT_EQ(rig.inputs.savedPriorInputUID(), rig.audio.device(rig.devices.usbMicrophone)->uid);
     EXPECT_EQ(rig.rows().back(), "MIC→|手动开麦|BlackHole 2ch → Vendrel Remote Mic");
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
@@ -85,12 +85,12 @@ TEST(DefaultInputSwitcherTest, AnUnpluggedFallbackGivesWayToTheSavedMicrophone)
     const auto wireless = rig.audio.addDevice(SimAudioDevice::wirelessMicRx());
     rig.configure([](AppConfig& c) { c.fallbackInputDeviceName = "Studio Display Microphone"; });
     rig.audio.userSelectsDefaultInput(rig.devices.usbMicrophone);
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦");
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
     EXPECT_EQ(rig.defaultInput(), "USB Microphone");
 
     // Neither the setting nor the saved microphone is there: "Wireless Mic Rx" comes first.
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦");
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
     rig.audio.removeDevice(rig.devices.usbMicrophone);
     rig.audio.userSelectsDefaultInput(rig.devices.vendrelRemoteMic);
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
@@ -98,26 +98,47 @@ TEST(DefaultInputSwitcherTest, AnUnpluggedFallbackGivesWayToTheSavedMicrophone)
     EXPECT_EQ(rig.audio.defaultInputDevice(), wireless);
 }
 
+TEST(DefaultInputSwitcherTest, TheDesksHintsChooseTheLoopbackAndTheFallback)
+{
+    InputRig rig;
+    rig.inputs.setDeviceHints(AudioDeviceHints{{"blackhole"}, {"usb"}});
+    rig.audio.addDevice(SimAudioDevice::wirelessMicRx());
+    EXPECT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
+    EXPECT_EQ(rig.defaultInput(), "BlackHole 2ch") << "the hints' loopback, not the first virtual microphone";
+    rig.audio.removeDevice(rig.devices.builtInMicrophone);
+    rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.defaultInput(), "USB Microphone") << "the hints' favourite, not Wireless Mic Rx";
+
+    rig.inputs.setDeviceHints(AudioDeviceHints::linuxDesktop());
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
+    EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
+    rig.audio.removeDevice(rig.devices.usbMicrophone);
+    rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.defaultInput(), "Wireless Mic Rx") << "no favourites: the first real microphone";
+    rig.inputs.refreshAudioInputState();
+    EXPECT_EQ(rig.vm.blackHoleDeviceName.get(), "Vendrel Remote Mic");
+}
+
 TEST(DefaultInputSwitcherTest, AFailedSwitchIsAWarningAndAFailedRestoreIsTriedAgainLater)
 {
     InputRig rig;
-    rig.audio.failDefaultInputChanges(coreaudio::kAudioHardwareUnspecifiedError);
-    EXPECT_FALSE(rig.inputs.switchDefaultInputToBlackHole("手动开麦"));
+    rig.audio.failDefaultInputChanges(true);
+    EXPECT_FALSE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
     ASSERT_NE(rig.lastRow(), nullptr);
     EXPECT_EQ(rig.lastRow()->code, "MIC!");
     EXPECT_EQ(rig.lastRow()->event, "切换默认输入失败");
     EXPECT_EQ(rig.lastRow()->actionSummary, "无法切至 Vendrel Remote Mic");
     EXPECT_TRUE(rig.lastRow()->isWarning);
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "MacBook Pro Microphone");
-    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
 
-    rig.audio.failDefaultInputChanges(coreaudio::noErr);
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦");
-    rig.audio.failDefaultInputChanges(coreaudio::kAudioHardwareUnspecifiedError);
+    rig.audio.failDefaultInputChanges(false);
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
+    rig.audio.failDefaultInputChanges(true);
     rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
-    EXPECT_TRUE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_TRUE(rig.inputs.didSwitchDefaultInputToVirtualMic());
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Vendrel Remote Mic");
-    rig.audio.failDefaultInputChanges(coreaudio::noErr);
+    rig.audio.failDefaultInputChanges(false);
     rig.inputs.restoreAtTermination();
     EXPECT_EQ(rig.defaultInput(), "MacBook Pro Microphone");
     EXPECT_EQ(rig.rows().back(), "MIC←|退出恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone");
@@ -128,7 +149,7 @@ TEST(DefaultInputSwitcherTest, WithoutAnyLoopbackDeviceNothingChanges)
     InputRig rig;
     rig.audio.removeDevice(rig.devices.vendrelRemoteMic);
     rig.audio.removeDevice(rig.devices.blackHole2ch);
-    EXPECT_FALSE(rig.inputs.switchDefaultInputToBlackHole("手动开麦"));
+    EXPECT_FALSE(rig.inputs.switchDefaultInputToVirtualMic("手动开麦"));
     EXPECT_EQ(rig.vm.blackHoleDeviceName.get(), std::nullopt);
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "MacBook Pro Microphone");
     EXPECT_TRUE(rig.rows().empty());
@@ -213,14 +234,14 @@ TEST(DefaultInputSwitcherTest, AnOutputOnlyLoopbackDeviceIsStillShown)
 TEST(DefaultInputSwitcherTest, AScheduledRestoreAsksWhetherTheMicIsStillIdle)
 {
     InputRig rig;
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦");
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
     bool idle = false;
     rig.inputs.scheduleRestore(0.9, "停麦恢复桌面麦", [&] { return idle; });
     rig.queue.advance(1);
     EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
     idle = true;
     rig.inputs.scheduleRestore(0.9, "停麦恢复桌面麦", [&] { return idle; });
-    rig.inputs.switchDefaultInputToBlackHole("手动开麦"); // a new switch cancels it
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦"); // a new switch cancels it
     rig.queue.advance(1);
     EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
     rig.inputs.scheduleRestore(0.9, "停麦恢复桌面麦", [&] { return idle; });

@@ -88,7 +88,7 @@ TEST(MicSessionCoordinatorTest, AHoldWithAudioDrainsTheBridgeThenReturnsTheInput
     EXPECT_TRUE(rig.writes().empty());
     EXPECT_EQ(rig.rowCodes(), (Strings{"MIC→", "MIC+", "MIC-", "MIC←"}));
     EXPECT_EQ(rig.rows().back(), "MIC←|停麦恢复桌面麦|Vendrel Remote Mic → MacBook Pro Microphone");
-    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
     EXPECT_GT(rig.vm.audioPacketCount.get(), 500);
     EXPECT_GT(rig.vm.micLevel.get(), -1.0f);
     EXPECT_EQ(rig.vm.micLevel.get(), 0.0f); // cleared by the drain
@@ -414,7 +414,7 @@ TEST(MicSessionCoordinatorTest, FnShortcutsOnlyPerformWhileTheBridgeIsOffOrTheRe
 TEST(MicSessionCoordinatorTest, HandsFreeWithoutAVirtualMicLogsTheInstallHintAndPutsTheInputBack)
 {
     MicRig rig;
-    rig.audio.setOutputUnitAvailable(false);
+    rig.audio.failPlaybackCall(SimPlaybackCall::open, true);
     rig.mic.toggleManualMic();
     EXPECT_FALSE(rig.mic.hostMicActive());
     EXPECT_FALSE(rig.vm.isHandsFreeMicActive.get());
@@ -433,7 +433,7 @@ TEST(MicSessionCoordinatorTest, HandsFreeWithoutAVirtualMicLogsTheInstallHintAnd
 TEST(MicSessionCoordinatorTest, PushToTalkWithoutABridgeDropsThePacketsAndPutsTheInputBack)
 {
     MicRig rig;
-    rig.audio.setOutputUnitAvailable(false);
+    rig.audio.failPlaybackCall(SimPlaybackCall::open, true);
     rig.remote.pressVoiceKey();
     rig.queue.advance(1.5);
     EXPECT_EQ(rig.defaultInput(), builtIn);
@@ -520,7 +520,7 @@ TEST(MicSessionCoordinatorTest, AMicrophoneTheUserPicksMidStreamIsKept)
     rig.queue.advance(2);
     EXPECT_EQ(rig.defaultInput(), "USB Microphone");
     EXPECT_EQ(count(rig.rowCodes(), "MIC←"), 0u);
-    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToBlackHole());
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
     EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "USB Microphone");
 }
 

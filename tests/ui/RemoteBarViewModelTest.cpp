@@ -862,7 +862,6 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
     edited.mouseModeEnabled = !edited.mouseModeEnabled;
     RemoteDeviceInfo device = shortPacketRemote();
     AudioInputDeviceOption mic;
-    mic.id = 73;
     mic.uid = "BuiltInMicrophoneDevice";
     mic.name = "MacBook Pro麦克风";
 

@@ -1,108 +1,121 @@
 #include "voice/SystemAudioRouter.h"
 
 #include "platform/sim/SimAudioSystem.h"
-#include "voice/AudioProperties.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace tovaro;
-using namespace tovaro::coreaudio;
 using testing::ElementsAre;
 
 namespace {
 
-std::vector<uint8_t> idBytes(std::vector<AudioObjectID> ids)
+AudioInputDeviceOption option(int id, std::string name, bool isVirtual = false, bool isBlackHole = false)
 {
-    std::vector<uint8_t> bytes(ids.size() * sizeof(AudioObjectID));
-    if (!ids.empty()) std::memcpy(bytes.data(), ids.data(), bytes.size());
-    return bytes;
+    return {"uid-" + std::to_string(id), std::move(name), isVirtual, isBlackHole};
 }
 
-AudioInputDeviceOption option(AudioObjectID id, std::string name, bool isVirtual = false, bool isBlackHole = false)
+std::optional<std::string> uidOf(const std::optional<AudioInputDeviceOption>& device)
 {
-    return {id, "uid-" + std::to_string(id), std::move(name), isVirtual, isBlackHole};
+    return device ? std::optional(device->uid) : std::nullopt;
 }
 
-std::optional<AudioObjectID> idOf(const std::optional<AudioInputDeviceOption>& device)
+std::string uid(int id)
 {
-    return device ? std::optional(device->id) : std::nullopt;
+    return "uid-" + std::to_string(id);
 }
 
 class RouterTest : public testing::Test {
 protected:
+    std::string uidFor(SimAudioSystem::DeviceId id) const { return sim.device(id)->uid; }
+
     SimAudioSystem sim;
     SystemAudioRouter router{sim};
 };
 
+// An audio system that lists what the test gives it, monitors included.
+class ListedAudio final : public AudioSystem {
+public:
+    std::vector<AudioDevice> inputs() const override { return listed; }
+    std::vector<AudioDevice> outputs() const override { return {}; }
+    std::optional<std::string> defaultInput() const override { return defaultId; }
+    bool setDefaultInput(const std::string&) override { return false; }
+    std::optional<std::vector<AudioRecording>> recordings() const override { return std::nullopt; }
+    std::unique_ptr<PlaybackStream> openPlayback(
+        const std::string&, const PlaybackFormat&, PlaybackStream::Render) override
+    {
+        return nullptr;
+    }
+
+    std::vector<AudioDevice> listed;
+    std::optional<std::string> defaultId;
+};
+
 } // namespace
-
-// ---- Reading ids
-
-TEST_F(RouterTest, IdsAreReadOnlyFromAWholeNumberOfIds)
-{
-    sim.addStandardDevices();
-    EXPECT_EQ(AudioProperties::ids(sim, kAudioHardwarePropertyDevices), sim.deviceList());
-
-    sim.overrideProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDevices, {});
-    EXPECT_EQ(AudioProperties::ids(sim, kAudioHardwarePropertyDevices), std::vector<AudioObjectID>{});
-    sim.overrideProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDevices, {1, 0, 0, 0, 2, 0});
-    EXPECT_EQ(AudioProperties::ids(sim, kAudioHardwarePropertyDevices), std::nullopt) << "6 bytes";
-    sim.failProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDevices);
-    EXPECT_EQ(AudioProperties::ids(sim, kAudioHardwarePropertyDevices), std::nullopt);
-    EXPECT_EQ(router.listInputDevices(), std::vector<AudioInputDeviceOption>{}) << "no list counts as empty";
-}
 
 // ---- Listing and classifying
 
 TEST_F(RouterTest, ListsInputDevicesInSystemOrderAndClassifiesThem)
 {
     const auto ids = sim.addStandardDevices();
-    const AudioObjectID blackHole16 = sim.addDevice(SimAudioDevice::blackHole16ch());
-    const AudioObjectID meeting = sim.addDevice(SimAudioDevice::meetingAudio());
+    sim.addDevice(SimAudioDevice::blackHole16ch());
+    sim.addDevice(SimAudioDevice::meetingAudio());
 
     EXPECT_THAT(router.listInputDevices(),
-        ElementsAre(AudioInputDeviceOption{ids.builtInMicrophone, "BuiltInMicrophoneDevice", "MacBook Pro Microphone",
-                        false, false},
-            AudioInputDeviceOption{ids.usbMicrophone, "AppleUSBAudioEngine:Generic:USB Microphone:2100000:1",
-                "USB Microphone", false, false},
-            AudioInputDeviceOption{ids.aggregateDevice, "~:AMS2_Aggregate:0", "Aggregate Device", true, false},
+        ElementsAre(AudioInputDeviceOption{"BuiltInMicrophoneDevice", "MacBook Pro Microphone", false, false},
             AudioInputDeviceOption{
-                ids.vendrelRemoteMic, "com.vendrel.audio.virtual-mic.device", "Vendrel Remote Mic", true, true},
-            AudioInputDeviceOption{ids.blackHole2ch, "BlackHole2ch_UID", "BlackHole 2ch", true, true},
-            AudioInputDeviceOption{blackHole16, "BlackHole16ch_UID", "BlackHole 16ch", true, true},
-            AudioInputDeviceOption{meeting, "MeetingAudioDevice_UID", "Meeting Audio", true, false}))
+                "AppleUSBAudioEngine:Generic:USB Microphone:2100000:1", "USB Microphone", false, false},
+            AudioInputDeviceOption{"~:AMS2_Aggregate:0", "Aggregate Device", true, false},
+            AudioInputDeviceOption{"com.vendrel.audio.virtual-mic.device", "Vendrel Remote Mic", true, true},
+            AudioInputDeviceOption{"BlackHole2ch_UID", "BlackHole 2ch", true, true},
+            AudioInputDeviceOption{"BlackHole16ch_UID", "BlackHole 16ch", true, true},
+            AudioInputDeviceOption{"MeetingAudioDevice_UID", "Meeting Audio", true, false}))
         << "the speakers have no input stream";
+    EXPECT_EQ(router.listInputDevices()[0].uid, uidFor(ids.builtInMicrophone));
 }
 
-TEST_F(RouterTest, ALoopbackNameIsABridgeWhateverItsTransport)
+TEST_F(RouterTest, ALoopbackNameIsABridgeWhateverTheDevice)
 {
-    SimAudioDevice usbLoopback = SimAudioDevice::blackHole2ch();
-    usbLoopback.transportType = kAudioDeviceTransportTypeUSB;
-    const AudioObjectID id = sim.addDevice(usbLoopback);
+    SimAudioDevice hardwareLoopback = SimAudioDevice::blackHole2ch();
+    hardwareLoopback.isVirtual = false;
+    sim.addDevice(hardwareLoopback);
     const auto devices = router.listInputDevices();
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].id, id);
+    EXPECT_EQ(devices[0].uid, "BlackHole2ch_UID");
     EXPECT_TRUE(devices[0].isBlackHole);
     EXPECT_TRUE(devices[0].isLoopbackBridge());
     EXPECT_TRUE(devices[0].isVirtual);
 }
 
-TEST_F(RouterTest, DevicesWithUnreadablePropertiesDoNotCount)
+TEST_F(RouterTest, TheDesksHintsSayWhatIsALoopbackBridge)
 {
-    const auto ids = sim.addStandardDevices();
-    sim.failProperty(ids.builtInMicrophone, kAudioObjectPropertyName);
-    sim.failProperty(ids.usbMicrophone, kAudioDevicePropertyDeviceUID);
-    sim.failProperty(ids.blackHole2ch, kAudioDevicePropertyStreams);
-    sim.overrideProperty(ids.vendrelRemoteMic, kAudioDevicePropertyStreams, {1, 2, 3}); // under one stream id
-    sim.failProperty(ids.aggregateDevice, kAudioDevicePropertyTransportType);
+    sim.addStandardDevices();
+    SystemAudioRouter linuxRouter(sim, AudioDeviceHints::linuxDesktop());
+    std::vector<std::string> bridges;
+    for (const auto& device : linuxRouter.listInputDevices()) {
+        if (device.isLoopbackBridge()) bridges.push_back(device.name);
+    }
+    EXPECT_THAT(bridges, ElementsAre("Vendrel Remote Mic")) << "BlackHole is a Mac's";
+    EXPECT_EQ(router.hints(), AudioDeviceHints::macOS());
+    EXPECT_THAT(AudioDeviceHints::macOS().loopback, ElementsAre("Vendrel", "BlackHole"));
+    EXPECT_THAT(AudioDeviceHints::macOS().fallback, ElementsAre("Wireless Mic Rx", "Studio Display"));
+}
 
+TEST(SystemAudioRouterMonitors, TheMonitorOfAnOutputIsNoMicrophoneNorADefaultInput)
+{
+    ListedAudio audio;
+    audio.listed = {{"desk", "Desk Microphone", 48000, false, false},
+        {"vendrel.monitor", "Monitor of Vendrel Remote Mic", 48000, true, true},
+        {"vendrel", "Vendrel Remote Mic", 48000, true, false}};
+    SystemAudioRouter router(audio);
     EXPECT_THAT(router.listInputDevices(),
-        ElementsAre(
-            AudioInputDeviceOption{ids.aggregateDevice, "~:AMS2_Aggregate:0", "Aggregate Device", false, false}))
-        << "an unreadable transport counts as 0, so the aggregate device is no longer virtual";
+        ElementsAre(AudioInputDeviceOption{"desk", "Desk Microphone", false, false},
+            AudioInputDeviceOption{"vendrel", "Vendrel Remote Mic", true, true}));
+    audio.defaultId = "vendrel.monitor";
+    EXPECT_EQ(router.defaultInputDevice(), std::nullopt);
+    audio.defaultId = "vendrel";
+    EXPECT_EQ(uidOf(router.defaultInputDevice()), "vendrel");
+    EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt) << "a system that does not tell";
 }
 
 TEST(SystemAudioRouterNames, LoopbackNamesMatchAnyNonEmptyHintIgnoringCase)
@@ -130,15 +143,15 @@ TEST(SystemAudioRouterChoice, PreferredLoopbackFollowsHintOrderNotDeviceOrder)
 {
     const std::vector<AudioInputDeviceOption> devices{option(7, "MacBook Pro Microphone"),
         option(8, "BlackHole 2ch", true, true), option(9, "Vendrel Remote Mic", true, true)};
-    EXPECT_EQ(idOf(SystemAudioRouter::preferredLoopbackInputDevice(devices)), 9u);
+    EXPECT_EQ(uidOf(SystemAudioRouter::preferredLoopbackInputDevice(devices)), uid(9));
 
     const std::vector<AudioInputDeviceOption> withoutVendrel{devices[0], devices[1]};
-    EXPECT_EQ(idOf(SystemAudioRouter::preferredLoopbackInputDevice(withoutVendrel)), 8u);
+    EXPECT_EQ(uidOf(SystemAudioRouter::preferredLoopbackInputDevice(withoutVendrel)), uid(8));
 
     const std::vector<std::string> otherHints{"", "Soundflower"};
-    EXPECT_EQ(idOf(SystemAudioRouter::preferredLoopbackInputDevice(devices, otherHints)), 8u)
+    EXPECT_EQ(uidOf(SystemAudioRouter::preferredLoopbackInputDevice(devices, otherHints)), uid(8))
         << "no hint matches: the first device marked as a loopback bridge";
-    EXPECT_EQ(idOf(SystemAudioRouter::preferredLoopbackInputDevice(std::vector{devices[0]})), std::nullopt);
+    EXPECT_EQ(uidOf(SystemAudioRouter::preferredLoopbackInputDevice(std::vector{devices[0]})), std::nullopt);
 }
 
 // ---- Default input
@@ -146,32 +159,31 @@ TEST(SystemAudioRouterChoice, PreferredLoopbackFollowsHintOrderNotDeviceOrder)
 TEST_F(RouterTest, DefaultInputIsTheListedDeviceWithTheSystemsId)
 {
     const auto ids = sim.addStandardDevices();
-    EXPECT_EQ(idOf(router.defaultInputDevice()), ids.builtInMicrophone);
+    EXPECT_EQ(uidOf(router.defaultInputDevice()), uidFor(ids.builtInMicrophone));
     EXPECT_EQ(router.defaultInputDevice()->name, "MacBook Pro Microphone");
 
-    sim.overrideProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDefaultInputDevice, idBytes({4711}));
-    EXPECT_EQ(router.defaultInputDevice(), std::nullopt) << "an id that is no listed input device";
-    sim.overrideProperty(
-        kAudioObjectSystemObject, kAudioHardwarePropertyDefaultInputDevice, idBytes({ids.builtInSpeakers}));
-    EXPECT_EQ(router.defaultInputDevice(), std::nullopt) << "an output-only device";
-    sim.failProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDefaultInputDevice);
-    EXPECT_EQ(router.defaultInputDevice(), std::nullopt);
+    for (auto id :
+        {ids.builtInMicrophone, ids.usbMicrophone, ids.aggregateDevice, ids.vendrelRemoteMic, ids.blackHole2ch}) {
+        sim.removeDevice(id);
+    }
+    EXPECT_EQ(router.defaultInputDevice(), std::nullopt) << "no input left, no default input";
 }
 
-TEST_F(RouterTest, SettingTheDefaultInputReportsWhetherCoreAudioAccepted)
+TEST_F(RouterTest, SettingTheDefaultInputReportsWhetherTheSystemAccepted)
 {
     const auto ids = sim.addStandardDevices();
     std::vector<std::string> announced;
-    sim.onDefaultInputChanged = [&](AudioObjectID, const std::string& name) { announced.push_back(name); };
+    sim.onDefaultInputChanged
+        = [&](const std::optional<AudioDevice>& input) { announced.push_back(input ? input->description : ""); };
 
-    EXPECT_TRUE(router.setDefaultInputDevice(ids.vendrelRemoteMic));
+    EXPECT_TRUE(router.setDefaultInputDevice(uidFor(ids.vendrelRemoteMic)));
     EXPECT_EQ(sim.defaultInputDevice(), ids.vendrelRemoteMic);
-    EXPECT_EQ(idOf(router.defaultInputDevice()), ids.vendrelRemoteMic);
+    EXPECT_EQ(uidOf(router.defaultInputDevice()), uidFor(ids.vendrelRemoteMic));
 
-    EXPECT_FALSE(router.setDefaultInputDevice(ids.builtInSpeakers));
-    EXPECT_FALSE(router.setDefaultInputDevice(4711));
-    sim.failDefaultInputChanges(kAudioHardwareUnspecifiedError);
-    EXPECT_FALSE(router.setDefaultInputDevice(ids.builtInMicrophone));
+    EXPECT_FALSE(router.setDefaultInputDevice(uidFor(ids.builtInSpeakers)));
+    EXPECT_FALSE(router.setDefaultInputDevice("uid-4711"));
+    sim.failDefaultInputChanges(true);
+    EXPECT_FALSE(router.setDefaultInputDevice(uidFor(ids.builtInMicrophone)));
     EXPECT_EQ(sim.defaultInputDevice(), ids.vendrelRemoteMic) << "a failed change changes nothing";
     EXPECT_THAT(announced, ElementsAre("Vendrel Remote Mic"));
 }
@@ -193,7 +205,7 @@ TEST(SystemAudioRouterFallback, FollowsThePreferenceChainAndNeverReturnsALoopbac
         List devices;
         std::string preferredName;
         std::optional<std::string> priorUID;
-        std::optional<AudioObjectID> expected;
+        std::optional<int> expected;
     };
     const List all{vendrel, aggregate, blackHole, usb, macBook, display, wireless};
     const std::vector<Case> cases{
@@ -217,8 +229,22 @@ TEST(SystemAudioRouterFallback, FollowsThePreferenceChainAndNeverReturnsALoopbac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(idOf(SystemAudioRouter::resolveFallbackDevice(c.devices, c.preferredName, c.priorUID)), c.expected);
+        EXPECT_EQ(uidOf(SystemAudioRouter::resolveFallbackDevice(c.devices, c.preferredName, c.priorUID)),
+            c.expected ? std::optional(uid(*c.expected)) : std::nullopt);
     }
+}
+
+TEST(SystemAudioRouterFallback, TheFallbackHintsAreTheCallersToGive)
+{
+    const std::vector<AudioInputDeviceOption> devices{option(1, "Aggregate Device", true), option(2, "USB Microphone"),
+        option(3, "RØDE Wireless Mic Rx"), option(4, "Desk Microphone")};
+    EXPECT_EQ(uidOf(SystemAudioRouter::resolveFallbackDevice(devices, "", std::nullopt)), uid(3))
+        << "a Mac desk's own names by default";
+    const std::vector<std::string> none;
+    EXPECT_EQ(uidOf(SystemAudioRouter::resolveFallbackDevice(devices, "", std::nullopt, none)), uid(2))
+        << "without hints: the first non-virtual device";
+    const std::vector<std::string> desk{"", "desk"};
+    EXPECT_EQ(uidOf(SystemAudioRouter::resolveFallbackDevice(devices, "", std::nullopt, desk)), uid(4));
 }
 
 // ---- Is anybody recording?
@@ -233,43 +259,18 @@ TEST_F(RouterTest, AnotherRecordingProcessCountsButThisApplicationDoesNot)
     sim.addProcess(777, "com.example.Player");
     sim.setOtherProcessRecording(true);
     EXPECT_EQ(router.hasExternalRunningInputClient(), true);
-    EXPECT_EQ(router.hasExternalRunningInputClient(SimAudioSystem::recorderProcessId), true)
-        << "excluding the recorder leaves this application, which records too";
-
-    sim.setRecording(SimAudioSystem::applicationProcessId, false);
-    EXPECT_EQ(router.hasExternalRunningInputClient(SimAudioSystem::recorderProcessId), false);
+    sim.setRecording(777, true);
     sim.setOtherProcessRecording(false);
+    EXPECT_EQ(router.hasExternalRunningInputClient(), true) << "any other process";
+    sim.setRecording(777, false);
     EXPECT_EQ(router.hasExternalRunningInputClient(), false);
 }
 
-TEST_F(RouterTest, RecordingIsUnknownBeforeMacOS14Point2OrWithoutAProcessList)
+TEST_F(RouterTest, RecordingIsUnknownWhereTheSystemDoesNotTell)
 {
     sim.setOtherProcessRecording(true);
-    sim.setOperatingSystemVersion({14, 1, 2});
+    sim.setReportsRecordings(false);
     EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt);
-    sim.setOperatingSystemVersion({13, 6, 0});
-    EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt);
-    sim.setOperatingSystemVersion({14, 2, 0});
+    sim.setReportsRecordings(true);
     EXPECT_EQ(router.hasExternalRunningInputClient(), true);
-    sim.setOperatingSystemVersion({15, 0, 0});
-    EXPECT_EQ(router.hasExternalRunningInputClient(), true);
-
-    sim.failProperty(kAudioObjectSystemObject, kAudioHardwarePropertyProcessObjectList);
-    EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt);
-    sim.overrideProperty(kAudioObjectSystemObject, kAudioHardwarePropertyProcessObjectList, {1, 2});
-    EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt);
-}
-
-TEST_F(RouterTest, ProcessesWithUnreadablePidOrFlagDoNotCount)
-{
-    sim.setOtherProcessRecording(true);
-    const AudioObjectID recorder = *sim.processObject(SimAudioSystem::recorderProcessId);
-    sim.failProperty(recorder, kAudioProcessPropertyPID);
-    EXPECT_EQ(router.hasExternalRunningInputClient(), false);
-
-    sim.clearPropertyFaults();
-    sim.overrideProperty(recorder, kAudioProcessPropertyIsRunningInput, {1, 0});
-    EXPECT_EQ(router.hasExternalRunningInputClient(), false) << "a flag must read as 4 bytes";
-    sim.overrideProperty(recorder, kAudioProcessPropertyIsRunningInput, {0, 0, 0, 1});
-    EXPECT_EQ(router.hasExternalRunningInputClient(), true) << "any non-zero 4-byte value";
 }

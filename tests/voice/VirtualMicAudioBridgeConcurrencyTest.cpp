@@ -73,7 +73,7 @@ TEST(VirtualMicAudioBridgeConcurrency, StartEnqueueStopWhileTheRenderThreadPulls
     EXPECT_GT(buffers, 0u);
     EXPECT_GT(audibleBuffers, 0u);
     EXPECT_LT(lastPlayed, next);
-    EXPECT_EQ(sim.liveOutputUnits(), 0u);
+    EXPECT_EQ(sim.livePlaybackStreams(), 0u);
     RecordProperty("cycles", std::to_string(cycles));
     RecordProperty("buffers", std::to_string(buffers));
     RecordProperty("audibleBuffers", std::to_string(audibleBuffers));

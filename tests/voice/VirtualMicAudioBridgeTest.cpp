@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
 
 using namespace tovaro;
-using namespace tovaro::coreaudio;
 using testing::ElementsAre;
 using testing::FloatNear;
 
@@ -32,13 +30,6 @@ std::vector<float> slice(const std::vector<float>& samples, size_t from, size_t 
     std::vector<float> part(count, 0.0f);
     for (size_t i = 0; i < count && from + i < samples.size(); ++i) part[i] = samples[from + i];
     return part;
-}
-
-std::vector<uint8_t> float64Bytes(double value)
-{
-    std::vector<uint8_t> bytes(sizeof value);
-    std::memcpy(bytes.data(), &value, sizeof value);
-    return bytes;
 }
 
 // A Mac with a microphone, speakers and a loopback device; audio moves only when pumped.
@@ -66,15 +57,15 @@ protected:
     }
 
     // Plays `seconds` more of audio; returns the loopback input from time 0.
-    std::vector<float> playFor(AudioObjectID device, double seconds, int channel = 0)
+    std::vector<float> playFor(SimAudioSystem::DeviceId device, double seconds, int channel = 0)
     {
         sim.pump(sim.now() + seconds);
         return sim.loopbackInput(device, channel);
     }
 
     SimAudioSystem sim;
-    AudioObjectID microphone = 0;
-    AudioObjectID speakers = 0;
+    SimAudioSystem::DeviceId microphone = SimAudioSystem::noDevice;
+    SimAudioSystem::DeviceId speakers = SimAudioSystem::noDevice;
 };
 
 } // namespace
@@ -86,77 +77,66 @@ TEST_F(BridgeTest, FindsNothingWithoutALoopbackDeviceThatHasAnOutputStream)
     SimAudioDevice inputOnly = SimAudioDevice::vendrelRemoteMic();
     inputOnly.outputStreams = 0;
     sim.addDevice(inputOnly);
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim), std::nullopt);
+    EXPECT_EQ(VirtualMicAudioBridge::findVirtualMicDevice(sim), std::nullopt);
 
     VirtualMicAudioBridge bridge(sim);
     EXPECT_FALSE(bridge.start());
     EXPECT_FALSE(bridge.isRunning());
-    EXPECT_EQ(sim.liveOutputUnits(), 0u);
-    EXPECT_TRUE(sim.outputUnitCalls().empty()) << "no unit is created without a device";
+    EXPECT_EQ(sim.livePlaybackStreams(), 0u);
+    EXPECT_TRUE(sim.playbackCalls().empty()) << "no stream is opened without a device";
 }
 
 TEST_F(BridgeTest, HintOrderWinsOverDeviceOrder)
 {
-    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim),
-        (VirtualMicAudioBridge::LoopbackDevice{blackHole, "BlackHole 2ch", 48000}))
+    sim.addDevice(SimAudioDevice::blackHole2ch());
+    EXPECT_EQ(VirtualMicAudioBridge::findVirtualMicDevice(sim),
+        (VirtualMicAudioBridge::LoopbackDevice{"BlackHole2ch_UID", "BlackHole 2ch", 48000}))
         << "BlackHole serves when there is no virtual microphone";
 
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim),
-        (VirtualMicAudioBridge::LoopbackDevice{vendrel, "Vendrel Remote Mic", 48000}));
+    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    EXPECT_EQ(VirtualMicAudioBridge::findVirtualMicDevice(sim),
+        (VirtualMicAudioBridge::LoopbackDevice{"com.vendrel.audio.virtual-mic.device", "Vendrel Remote Mic", 48000}));
 
     const std::vector<std::string> reversed{"", "blackhole", "VENDREL"};
-    EXPECT_EQ(VirtualMicAudioBridge::findLoopbackDevice(sim, reversed)->id, blackHole)
+    EXPECT_EQ(VirtualMicAudioBridge::findLoopbackDevice(sim, reversed)->id, "BlackHole2ch_UID")
         << "empty hints are skipped; names compare ignoring case";
     EXPECT_EQ(VirtualMicAudioBridge::findLoopbackDevice(sim, std::vector<std::string>{""}), std::nullopt);
 }
 
-TEST_F(BridgeTest, SkipsDevicesWhoseNameOrStreamsCannotBeRead)
+TEST_F(BridgeTest, OnlyOutputsCountAndTheirRateIsTheDevicesOwn)
 {
-    const AudioObjectID unnamed = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    const AudioObjectID noStreams = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    const AudioObjectID usable = sim.addDevice(SimAudioDevice::blackHole16ch());
-    sim.failProperty(unnamed, kAudioObjectPropertyName);
-    sim.failProperty(noStreams, kAudioDevicePropertyStreams);
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->id, usable);
-
-    sim.failProperty(kAudioObjectSystemObject, kAudioHardwarePropertyDevices);
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim), std::nullopt) << "no device list counts as empty";
+    SimAudioDevice inputOnly = SimAudioDevice::vendrelRemoteMic();
+    inputOnly.outputStreams = 0;
+    sim.addDevice(inputOnly);
+    const auto usable = sim.addDevice(SimAudioDevice::blackHole16ch());
+    sim.setNominalSampleRate(usable, 96000);
+    EXPECT_EQ(VirtualMicAudioBridge::findVirtualMicDevice(sim),
+        (VirtualMicAudioBridge::LoopbackDevice{"BlackHole16ch_UID", "BlackHole 16ch", 96000}));
 }
 
 TEST_F(BridgeTest, SampleRateFallsBackTo48000UnlessFinitePositiveAndAtMost32Bits)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     struct Case {
-        std::optional<double> nominal; // absent: unreadable
+        double nominal; // 0: the system does not say
         double expected;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     for (const Case& c : std::vector<Case>{{44100, 44100}, {96000, 96000}, {0.5, 0.5}, {4294967295.0, 4294967295.0},
-             {4294967296.0, 48000}, {0, 48000}, {-44100, 48000}, {nan, 48000}, {infinity, 48000},
-             {std::nullopt, 48000}}) {
-        SCOPED_TRACE(c.nominal ? std::to_string(*c.nominal) : "unreadable");
-        sim.clearPropertyFaults();
-        if (c.nominal) {
-            sim.overrideProperty(vendrel, kAudioDevicePropertyNominalSampleRate, float64Bytes(*c.nominal));
-        } else {
-            sim.failProperty(vendrel, kAudioDevicePropertyNominalSampleRate);
-        }
-        EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->sampleRate, c.expected);
+             {4294967296.0, 48000}, {0, 48000}, {-44100, 48000}, {nan, 48000}, {infinity, 48000}}) {
+        SCOPED_TRACE(std::to_string(c.nominal));
+        sim.setNominalSampleRate(vendrel, c.nominal);
+        EXPECT_EQ(VirtualMicAudioBridge::findVirtualMicDevice(sim)->sampleRate, c.expected);
     }
-    sim.clearPropertyFaults();
-    sim.overrideProperty(vendrel, kAudioDevicePropertyNominalSampleRate, {0, 0, 0x80, 0x3F});
-    EXPECT_EQ(VirtualMicAudioBridge::findBlackHoleDevice(sim)->sampleRate, 48000) << "a 4-byte value is no Float64";
 }
 
 // ---- Start and stop
 
-TEST_F(BridgeTest, StartOpensAHalOutputUnitOnTheLoopbackDevice)
+TEST_F(BridgeTest, StartOpensAStereoStreamOnTheLoopbackDevice)
 {
     sim.addDevice(SimAudioDevice::blackHole2ch());
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     EXPECT_FALSE(bridge.isRunning());
     EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
@@ -165,80 +145,64 @@ TEST_F(BridgeTest, StartOpensAHalOutputUnitOnTheLoopbackDevice)
     EXPECT_TRUE(bridge.isRunning());
     EXPECT_EQ(bridge.targetDeviceName(), "Vendrel Remote Mic");
     EXPECT_EQ(bridge.outputRate(), 48000);
-    EXPECT_THAT(sim.outputUnitCalls(),
-        ElementsAre("new", "enableIO(output,0,on)", "enableIO(input,1,off)",
-            "currentDevice(" + std::to_string(vendrel) + ")", "streamFormat(input,0,48000,2ch,float,non-interleaved)",
-            "renderCallback(input,0)", "initialize", "start"));
-    EXPECT_EQ(sim.runningOutputUnits(), 1u);
+    EXPECT_THAT(sim.playbackCalls(), ElementsAre("open(Vendrel Remote Mic,48000,2ch)", "start"));
+    EXPECT_EQ(sim.runningPlaybackStreams(), 1u);
 }
 
-TEST_F(BridgeTest, SecondStartReturnsTrueWithoutASecondUnit)
+TEST_F(BridgeTest, SecondStartReturnsTrueWithoutASecondStream)
 {
     sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
-    const size_t calls = sim.outputUnitCalls().size();
+    const size_t calls = sim.playbackCalls().size();
     EXPECT_TRUE(bridge.start());
-    EXPECT_EQ(sim.outputUnitCalls().size(), calls);
-    EXPECT_EQ(sim.liveOutputUnits(), 1u);
+    EXPECT_EQ(sim.playbackCalls().size(), calls);
+    EXPECT_EQ(sim.livePlaybackStreams(), 1u);
 }
 
-TEST_F(BridgeTest, AnyFailingStepLeavesTheBridgeStoppedWithTheUnitDisposed)
+TEST_F(BridgeTest, AnyFailingStepLeavesTheBridgeStoppedWithTheStreamClosed)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    const std::string device = "currentDevice(" + std::to_string(vendrel) + ")";
-    const std::string format = "streamFormat(input,0,48000,2ch,float,non-interleaved)";
+    const std::string open = "open(Vendrel Remote Mic,48000,2ch)";
     struct Case {
-        SimAudioUnitCall call;
+        SimPlaybackCall call;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases{
-        {SimAudioUnitCall::enableIO, {"new", "enableIO(output,0,on) -> 'nope'", "dispose"}},
-        {SimAudioUnitCall::currentDevice,
-            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device + " -> 'nope'", "dispose"}},
-        {SimAudioUnitCall::streamFormat,
-            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format + " -> 'nope'", "dispose"}},
-        {SimAudioUnitCall::renderCallback,
-            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format,
-                "renderCallback(input,0) -> 'nope'", "dispose"}},
-        {SimAudioUnitCall::initialize,
-            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format, "renderCallback(input,0)",
-                "initialize -> 'nope'", "dispose"}},
-        {SimAudioUnitCall::start,
-            {"new", "enableIO(output,0,on)", "enableIO(input,1,off)", device, format, "renderCallback(input,0)",
-                "initialize", "start -> 'nope'", "uninitialize", "dispose"}},
+        {SimPlaybackCall::open, {open + " -> failed"}},
+        {SimPlaybackCall::start, {open, "start -> failed", "close"}},
     };
     for (const Case& c : cases) {
         SimAudioSystem machine;
         machine.addDevice(SimAudioDevice::builtInMicrophone());
         machine.addDevice(SimAudioDevice::builtInSpeakers());
         machine.addDevice(SimAudioDevice::vendrelRemoteMic());
-        machine.failOutputUnitCall(c.call, kAudioHardwareIllegalOperationError);
+        machine.failPlaybackCall(c.call, true);
         VirtualMicAudioBridge bridge(machine);
-        SCOPED_TRACE(c.calls[c.calls.size() - 2]);
+        SCOPED_TRACE(c.calls[c.calls.size() - 1]);
         EXPECT_FALSE(bridge.start());
         EXPECT_FALSE(bridge.isRunning());
         EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
-        EXPECT_EQ(machine.liveOutputUnits(), 0u);
-        EXPECT_EQ(machine.outputUnitCalls(), c.calls);
+        EXPECT_EQ(machine.livePlaybackStreams(), 0u);
+        EXPECT_EQ(machine.playbackCalls(), c.calls);
 
-        machine.failOutputUnitCall(c.call, noErr);
+        machine.failPlaybackCall(c.call, false);
         EXPECT_TRUE(bridge.start()) << "a later start tries again";
     }
 }
 
-TEST_F(BridgeTest, StartFailsWithoutTheHalOutputComponent)
+TEST_F(BridgeTest, StartFailsWhenTheDeviceCannotPlayTheRateItFallsBackTo)
 {
-    sim.addDevice(SimAudioDevice::vendrelRemoteMic());
-    sim.setOutputUnitAvailable(false);
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    sim.setNominalSampleRate(vendrel, std::numeric_limits<double>::quiet_NaN());
     VirtualMicAudioBridge bridge(sim);
-    EXPECT_FALSE(bridge.start());
+    EXPECT_FALSE(bridge.start()) << "48000 is not the device's rate, and nothing converts it";
     EXPECT_FALSE(bridge.isRunning());
+    EXPECT_EQ(sim.livePlaybackStreams(), 0u);
 }
 
-TEST_F(BridgeTest, StopDisposesTheUnitAndResetsTheStreamButKeepsTheOutputRate)
+TEST_F(BridgeTest, StopClosesTheStreamAndResetsTheResamplerButKeepsTheOutputRate)
 {
-    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
+    const auto blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
     sim.setNominalSampleRate(blackHole, 44100);
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
@@ -246,7 +210,7 @@ TEST_F(BridgeTest, StopDisposesTheUnitAndResetsTheStreamButKeepsTheOutputRate)
     bridge.enqueueMono(counting(1, 100), 16000);
     ASSERT_TRUE(bridge.inputRate().has_value());
 
-    const size_t before = sim.outputUnitCalls().size();
+    const size_t before = sim.playbackCalls().size();
     bridge.stop();
     EXPECT_FALSE(bridge.isRunning());
     EXPECT_EQ(bridge.targetDeviceName(), std::nullopt);
@@ -254,17 +218,17 @@ TEST_F(BridgeTest, StopDisposesTheUnitAndResetsTheStreamButKeepsTheOutputRate)
     EXPECT_EQ(bridge.nextInputPosition(), 1.0);
     EXPECT_EQ(bridge.previousSample(), std::nullopt);
     EXPECT_EQ(bridge.outputRate(), 44100);
-    EXPECT_EQ(sim.liveOutputUnits(), 0u);
-    EXPECT_EQ(std::vector<std::string>(sim.outputUnitCalls().begin() + long(before), sim.outputUnitCalls().end()),
-        (std::vector<std::string>{"stop", "uninitialize", "dispose"}));
+    EXPECT_EQ(sim.livePlaybackStreams(), 0u);
+    EXPECT_EQ(std::vector<std::string>(sim.playbackCalls().begin() + long(before), sim.playbackCalls().end()),
+        (std::vector<std::string>{"stop", "close"}));
 
     bridge.stop(); // stopping a stopped bridge is harmless
-    EXPECT_EQ(sim.outputUnitCalls().size(), before + 3);
+    EXPECT_EQ(sim.playbackCalls().size(), before + 2);
 }
 
 TEST_F(BridgeTest, NothingQueuedBeforeAStopPlaysAfterARestart)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 640), 48000);
@@ -272,29 +236,29 @@ TEST_F(BridgeTest, NothingQueuedBeforeAStopPlaysAfterARestart)
     bridge.enqueueMono(counting(1000, 64), 48000);
 
     ASSERT_TRUE(bridge.start());
-    EXPECT_EQ(sim.liveOutputUnits(), 1u);
+    EXPECT_EQ(sim.livePlaybackStreams(), 1u);
     bridge.enqueueMono(counting(5000, 64), 48000);
     const std::vector<float> heard = playFor(vendrel, 0.01);
     EXPECT_EQ(slice(heard, 0, 64), counting(5000, 64));
     EXPECT_EQ(slice(heard, 64, 64), std::vector<float>(64, 0.0f));
 }
 
-TEST_F(BridgeTest, DestroyingARunningBridgeStopsItsUnit)
+TEST_F(BridgeTest, DestroyingARunningBridgeStopsItsStream)
 {
     sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     {
         VirtualMicAudioBridge bridge(sim);
         ASSERT_TRUE(bridge.start());
     }
-    EXPECT_EQ(sim.liveOutputUnits(), 0u);
-    EXPECT_EQ(sim.outputUnitCalls().back(), "dispose");
+    EXPECT_EQ(sim.livePlaybackStreams(), 0u);
+    EXPECT_EQ(sim.playbackCalls().back(), "close");
 }
 
 // ---- Playing audio
 
 TEST_F(BridgeTest, QueuedAudioIsHeardOnBothChannelsOfTheLoopbackInputThenSilence)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 100), 48000);
@@ -312,7 +276,7 @@ TEST_F(BridgeTest, QueuedAudioIsHeardOnBothChannelsOfTheLoopbackInputThenSilence
 
 TEST_F(BridgeTest, EnqueueIsDroppedWhileStoppedOrWithAnUnusableBlock)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     bridge.enqueueMono(counting(1, 64), 48000);
     EXPECT_EQ(bridge.inputRate(), std::nullopt);
@@ -330,7 +294,7 @@ TEST_F(BridgeTest, EnqueueIsDroppedWhileStoppedOrWithAnUnusableBlock)
 
 TEST_F(BridgeTest, OverflowKeepsTheNewestSecond)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
     for (int block = 0; block < 100; ++block) bridge.enqueueMono(counting(float(block * 1000 + 1), 1000), 48000);
@@ -342,7 +306,7 @@ TEST_F(BridgeTest, OverflowKeepsTheNewestSecond)
 
 TEST_F(BridgeTest, RatesWithinOneHertzOfTheDeviceAreNotResampled)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(counting(1, 50), 48000.5);
@@ -354,7 +318,7 @@ TEST_F(BridgeTest, RatesWithinOneHertzOfTheDeviceAreNotResampled)
 
 TEST_F(BridgeTest, SixteenKilohertzTwoSampleBlockBecomesFourInterpolatedSamples)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(std::vector<float>{0.0f, 1.0f}, 16000);
@@ -371,7 +335,7 @@ TEST_F(BridgeTest, InterpolationContinuesSmoothlyAcrossBlocks)
 {
     // A ramp cut into uneven blocks must come out as one ramp: the carried position and the
     // previous block's last sample join them without a seam.
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     float next = 0;
@@ -388,7 +352,7 @@ TEST_F(BridgeTest, InterpolationContinuesSmoothlyAcrossBlocks)
 
 TEST_F(BridgeTest, EightKilohertzYieldsSixOutputsPerSampleAndReproducesTheFirstSample)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     std::vector<float> block(80);
@@ -408,7 +372,7 @@ TEST_F(BridgeTest, EightKilohertzYieldsSixOutputsPerSampleAndReproducesTheFirstS
 
 TEST_F(BridgeTest, ChangingTheInputRateResetsPositionAndForgetsThePreviousSample)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim, noReserve());
     ASSERT_TRUE(bridge.start());
     bridge.enqueueMono(std::vector<float>{0.5f, 1.0f}, 16000);
@@ -431,7 +395,7 @@ TEST_F(BridgeTest, ChangingTheInputRateResetsPositionAndForgetsThePreviousSample
 
 TEST_F(BridgeTest, ABlockTooLongForOneSecondKeepsOnlyItsLastSecondOfOutput)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
     // 20000 samples at 16 kHz would give 60000 outputs; the limit is 48000.
@@ -452,11 +416,11 @@ TEST_F(BridgeTest, ABlockTooLongForOneSecondKeepsOnlyItsLastSecondOfOutput)
 
 TEST_F(BridgeTest, ResamplesToTheDeviceRateAndBuffersAtLeastASecond)
 {
-    const AudioObjectID blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
+    const auto blackHole = sim.addDevice(SimAudioDevice::blackHole2ch());
     sim.setNominalSampleRate(blackHole, 44100);
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
-    EXPECT_EQ(sim.outputUnitCalls()[4], "streamFormat(input,0,44100,2ch,float,non-interleaved)");
+    EXPECT_EQ(sim.playbackCalls()[0], "open(BlackHole 2ch,44100,2ch)");
 
     bridge.enqueueMono(std::vector<float>(16000, 0.5f), 16000);
     sim.pump(1.1);
@@ -470,7 +434,7 @@ TEST_F(BridgeTest, PlaysInVirtualTimeOnTheMainQueue)
     ManualMainQueue queue;
     SimAudioSystem machine(&queue);
     machine.addDevice(SimAudioDevice::builtInMicrophone());
-    const AudioObjectID vendrel = machine.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = machine.addDevice(SimAudioDevice::vendrelRemoteMic());
     queue.advance(1.0);
 
     VirtualMicAudioBridge bridge(machine);
@@ -530,7 +494,7 @@ TEST_F(BridgeTest, AnEvenStreamPlaysWholeOnceItsReserveHasArrived)
 {
     // 2.5 ms blocks arriving on time, one every 2.5 ms, into 64-frame callbacks: without a reserve
     // some callbacks would find a block not yet there.
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
     const size_t reserve = bridge.reserveFrames();
@@ -559,7 +523,7 @@ TEST_F(BridgeTest, AnEvenStreamPlaysWholeOnceItsReserveHasArrived)
 
 TEST_F(BridgeTest, SilenceInsideAStreamIsCountedFrameByFrameAndTheReserveGrows)
 {
-    const AudioObjectID vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
+    const auto vendrel = sim.addDevice(SimAudioDevice::vendrelRemoteMic());
     VirtualMicAudioBridge bridge(sim);
     ASSERT_TRUE(bridge.start());
     const size_t reserve = bridge.reserveFrames();
@@ -597,7 +561,7 @@ TEST_F(BridgeTest, SilenceInsideAStreamIsCountedFrameByFrameAndTheReserveGrows)
 
 // ---- The render callback on its own
 
-TEST(VirtualMicAudioBridgeRender, IgnoresMissingBuffersAndNeverWritesPastOne)
+TEST(VirtualMicAudioBridgeRender, PlaysTheSameIntoEveryChannelAndIgnoresAnEmptyRequest)
 {
     PlayoutReserve::Settings noReserve;
     noReserve.initialSeconds = 0;
@@ -605,31 +569,20 @@ TEST(VirtualMicAudioBridgeRender, IgnoresMissingBuffersAndNeverWritesPastOne)
     BridgePlayout playout(1024, 48000, noReserve);
     const AudioRingBuffer& ring = playout.ring();
     playout.write(counting(1, 600));
-    const auto render = [&](AudioBufferList* list, uint32_t frames) {
-        return VirtualMicAudioBridge::render(&playout, nullptr, nullptr, 0, frames, list);
-    };
-    EXPECT_EQ(render(nullptr, 64), noErr);
-    AudioBufferList empty{0, nullptr};
-    EXPECT_EQ(render(&empty, 64), noErr);
-    AudioBuffer noData{1, 256, nullptr};
-    AudioBufferList withoutData{1, &noData};
-    EXPECT_EQ(render(&withoutData, 64), noErr);
-    std::vector<float> left(64, -1.0f);
-    AudioBuffer single{1, 256, left.data()};
-    AudioBufferList mono{1, &single};
-    EXPECT_EQ(render(&mono, 0), noErr);
+
+    std::vector<float> left(64, -1.0f), right(64, -1.0f);
+    float* mono[1] = {left.data()};
+    VirtualMicAudioBridge::render(playout, {}, 64);
+    VirtualMicAudioBridge::render(playout, mono, 0);
     EXPECT_EQ(ring.count(), 600) << "nothing was read so far";
+    EXPECT_EQ(left, std::vector<float>(64, -1.0f));
 
-    EXPECT_EQ(render(&mono, 64), noErr);
-    EXPECT_EQ(left, counting(1, 64)) << "one buffer: the left channel alone";
+    VirtualMicAudioBridge::render(playout, mono, 64);
+    EXPECT_EQ(left, counting(1, 64)) << "one channel: the left alone";
 
-    // A right buffer smaller than the frame count bounds what is read into both.
-    std::vector<float> wideLeft(32, -1.0f), narrowRight(16 + 4, -1.0f);
-    AudioBuffer pair[2] = {{1, 32 * sizeof(float), wideLeft.data()}, {1, 16 * sizeof(float), narrowRight.data()}};
-    AudioBufferList stereo{2, pair};
-    EXPECT_EQ(render(&stereo, 32), noErr);
-    EXPECT_EQ(slice(wideLeft, 0, 16), counting(65, 16));
-    EXPECT_EQ(slice(wideLeft, 16, 16), std::vector<float>(16, 0.0f));
-    EXPECT_EQ(slice(narrowRight, 0, 16), counting(65, 16));
-    EXPECT_EQ(slice(narrowRight, 16, 4), std::vector<float>(4, -1.0f)) << "nothing past the right buffer";
+    float* stereo[2] = {left.data(), right.data()};
+    VirtualMicAudioBridge::render(playout, stereo, 32);
+    EXPECT_EQ(slice(left, 0, 32), counting(65, 32));
+    EXPECT_EQ(slice(right, 0, 32), counting(65, 32));
+    EXPECT_EQ(slice(right, 32, 32), std::vector<float>(32, -1.0f)) << "nothing past the frames asked for";
 }

@@ -2,15 +2,12 @@
 
 #include "app/AppEnvironment.h"
 #include "platform/CombinedPermissions.h"
+#include "voice/AudioDeviceHints.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace tovaro {
-class SimAudioSystem;
-}
 
 namespace tovaro::run {
 
@@ -45,11 +42,11 @@ struct EventPorts {
 };
 
 // The sound system, where its virtual microphone is installed (none for a simulation), and the
-// simulated audio whose default input and bridge the transcript shows (none for a real server).
+// names of the devices on its desk.
 struct AudioPorts {
-    AudioHardware& audioHardware;
+    AudioSystem& audioSystem;
     Given<VirtualMicInstallation> virtualMicInstallation;
-    Given<SimAudioSystem> transcribedAudio;
+    AudioDeviceHints deviceHints;
 };
 
 // The desktop's own services and dialogs.

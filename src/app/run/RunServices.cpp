@@ -281,7 +281,8 @@ public:
         audio_.setKeepsPlayedAudio(false);
     }
 
-    AudioPorts ports() override { return {audio_, nullptr, &audio_}; }
+    // The simulated devices have a Mac's names.
+    AudioPorts ports() override { return {audio_, nullptr, AudioDeviceHints::macOS()}; }
     ServiceNote note() const override { return {texts::audioEvent, std::string(texts::audioSimulated)}; }
     void started(AppDelegate&, double) override { }
     void stopping() override { }
@@ -312,8 +313,8 @@ public:
 
     AudioPorts ports() override
     {
-        if (made_.audio) return {made_.audio->hardware(), &made_.audio->installation(), nullptr};
-        return {*simulated_, nullptr, simulated_};
+        if (made_.audio) return {made_.audio->system(), &made_.audio->installation(), AudioDeviceHints::linuxDesktop()};
+        return {*simulated_, nullptr, AudioDeviceHints::macOS()};
     }
     ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }
     void started(AppDelegate& delegate, double) override

@@ -61,6 +61,8 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     ProcessLauncher* launcher = &desktop_.processLauncher();
     Workspace* workspace = &desktop_.workspace();
     EventPoster* poster = &eventPorts.eventPoster;
+    const AudioPorts audioPorts = audio_->ports();
+    AudioSystem* audio = &audioPorts.audioSystem;
     if (transcriber_) {
         // What the application starts, opens and posts shows in the transcript, whoever does it.
         transcribingLauncher_ = std::make_unique<sim::TranscribingProcessLauncher>(*launcher, desktop_.commandShell(),
@@ -73,9 +75,12 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
             });
         transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(
             *poster, [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
+        // The default input and the bridge too, whichever sound system serves them.
+        transcribingAudio_ = std::make_unique<sim::TranscribingAudioSystem>(*audio);
         launcher = transcribingLauncher_.get();
         workspace = transcribingWorkspace_.get();
         poster = transcribingPoster_.get();
+        audio = transcribingAudio_.get();
     }
     workspace_ = workspace;
     const DesktopServices desktopServices{
@@ -104,7 +109,8 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
         files.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
     }
     machine_ = std::make_unique<DesktopMachine>(queue_, remote_->ports(), EventPorts{*poster, eventPorts.permissions},
-        audio_->ports(), desktopServices, std::move(files));
+        AudioPorts{*audio, audioPorts.virtualMicInstallation, audioPorts.deviceHints}, desktopServices,
+        std::move(files));
     delegate_ = std::make_unique<AppDelegate>(machine_->environment());
 }
 
@@ -135,7 +141,7 @@ void RunSession::launch()
     if (transcriber_) transcriber_->setOrigin(origin_);
     wireWindowHost();
     delegate_->onTerminate = life_.guard([this] { requestQuit(); });
-    if (transcriber_) transcriber_->attach(*delegate_, machine_->audio().transcribedAudio.get());
+    if (transcriber_) transcriber_->attach(*delegate_, transcribingAudio_.get());
     delegate_->applicationDidFinishLaunching();
     if (transcriber_) transcriber_->observeLaunched();
     logServices();

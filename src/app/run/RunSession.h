@@ -83,6 +83,7 @@ private:
     std::unique_ptr<sim::TranscribingProcessLauncher> transcribingLauncher_;
     std::unique_ptr<sim::TranscribingWorkspace> transcribingWorkspace_;
     std::unique_ptr<sim::TranscribingEventPoster> transcribingPoster_;
+    std::unique_ptr<sim::TranscribingAudioSystem> transcribingAudio_;
     QtFilePanels filePanels_;
     // The application's own key events (the shortcut recorder listens to them).
     QtKeyEventMonitor keyEvents_;

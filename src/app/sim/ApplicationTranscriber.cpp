@@ -1,10 +1,10 @@
 #include "app/sim/ApplicationTranscriber.h"
 
 #include "app/AppDelegate.h"
+#include "app/sim/TranscribingPorts.h"
 #include "atvv/ATVVServiceUUIDs.h"
 #include "core/MainQueue.h"
 #include "core/Text.h"
-#include "platform/sim/SimAudioSystem.h"
 #include "ui/RemoteBarViewModel.h"
 
 namespace tovaro::sim {
@@ -26,19 +26,25 @@ double ApplicationTranscriber::now() const
     return relative(queue_.now());
 }
 
-void ApplicationTranscriber::attach(AppDelegate& delegate, SimAudioSystem* audio)
+void ApplicationTranscriber::attach(AppDelegate& delegate, TranscribingAudioSystem* audio)
 {
     delegate_ = &delegate;
-    audio_ = audio;
     delegate.configStore().onSaved = [this](const AppConfig& config) { transcript_.config(now(), config); };
+    transcribeAudio(audio);
+}
+
+void ApplicationTranscriber::transcribeAudio(TranscribingAudioSystem* audio)
+{
+    audio_ = audio;
     if (!audio_) return;
-    audio_->onDefaultInputChanged
-        = [this](coreaudio::AudioObjectID, const std::string& name) { transcript_.defaultInput(now(), name); };
-    // The audio bridge is the application's only output unit.
-    audio_->onOutputUnitRunningChanged = [this](coreaudio::AudioObjectID device, bool running) {
-        const SimAudioDevice* info = audio_->device(device);
-        transcript_.bridge(now(), running ? "start:" + (info ? info->name : std::string()) : std::string("stop"));
-    };
+    audio_->setObserver({
+        .defaultInputChanged = [this](const std::string& name) { transcript_.defaultInput(now(), name); },
+        // The audio bridge is the application's only playback stream.
+        .playbackChanged =
+            [this](bool playing, const std::string& output) {
+                transcript_.bridge(now(), playing ? "start:" + output : std::string("stop"));
+            },
+    });
 }
 
 void ApplicationTranscriber::observeLaunched()
@@ -57,8 +63,7 @@ void ApplicationTranscriber::detach()
 {
     subscriptions_.cancelAll();
     if (audio_) {
-        audio_->onOutputUnitRunningChanged = nullptr;
-        audio_->onDefaultInputChanged = nullptr;
+        audio_->setObserver({});
         audio_ = nullptr;
     }
     if (delegate_) delegate_->configStore().onSaved = nullptr;

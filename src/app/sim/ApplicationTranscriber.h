@@ -10,14 +10,15 @@
 namespace tovaro {
 class AppDelegate;
 class MainQueue;
-class SimAudioSystem;
 } // namespace tovaro
 
 namespace tovaro::sim {
 
+class TranscribingAudioSystem;
+
 // Writes what an application does into a transcript as it happens: the rows of its signal log
-// and its status line, each configuration it saves, the default input and the bridge of the
-// simulated audio system, what it writes to the remote's voice service and the events it posts.
+// and its status line, each configuration it saves, the default input and the bridge's playback
+// as the audio system reports them, what it writes to the remote's voice service and the events it posts.
 // Times are the queue's, counted from `origin` (the start of the run).
 //
 // Main queue only, except post(), which takes events from any thread.
@@ -29,7 +30,9 @@ public:
     ApplicationTranscriber& operator=(const ApplicationTranscriber&) = delete;
 
     // Before the launch: saved configurations, and the audio system's changes when it is given.
-    void attach(AppDelegate& delegate, SimAudioSystem* audio);
+    void attach(AppDelegate& delegate, TranscribingAudioSystem* audio);
+    // The audio system's changes alone: the default input and the bridge's playback.
+    void transcribeAudio(TranscribingAudioSystem* audio);
     // After the launch: the rows and status line from now on; those of the launch are written
     // first, in order.
     void observeLaunched();
@@ -54,7 +57,7 @@ private:
     const MainQueue& queue_;
     double origin_;
     AppDelegate* delegate_ = nullptr;
-    SimAudioSystem* audio_ = nullptr;
+    TranscribingAudioSystem* audio_ = nullptr;
     SubscriptionSet subscriptions_;
     std::string lastRowID_;
 };

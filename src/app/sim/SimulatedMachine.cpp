@@ -86,7 +86,7 @@ AppEnvironment SimulatedMachine::environment(const Overrides& overrides)
         .powerSources = either<PowerSources>(overrides.powerSources, power),
         .powerStatusTool = either<PowerStatusTool>(overrides.powerStatusTool, power),
         .bluetooth = either<BleCentralFactory>(overrides.bluetooth, bluetooth),
-        .audioHardware = either<AudioHardware>(overrides.audioHardware, audio),
+        .audioSystem = either<AudioSystem>(overrides.audioSystem, audio),
         .userDefaults = either<UserDefaults>(overrides.userDefaults, defaults),
         .loginItem = either<LoginItem>(overrides.loginItem, loginItem),
         .wallClock = either<WallClock>(overrides.wallClock, wallClock),

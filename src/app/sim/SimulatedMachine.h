@@ -55,7 +55,7 @@ struct PortOverrides {
     PowerSources* powerSources = nullptr;
     PowerStatusTool* powerStatusTool = nullptr;
     BleCentralFactory* bluetooth = nullptr;
-    AudioHardware* audioHardware = nullptr;
+    AudioSystem* audioSystem = nullptr;
     UserDefaults* userDefaults = nullptr;
     LoginItem* loginItem = nullptr;
     WallClock* wallClock = nullptr;

@@ -21,6 +21,7 @@ SimulatedWorld::SimulatedWorld(Transcript& transcript, Options options)
           [this](std::string_view kind, const std::string& target) {
               transcript_.open(now(), kind, abbreviateHome(target));
           })
+    , transcribingAudio_(machine_.audio)
     , transcriber_(transcript, queue_)
     , player_(queue_, machine_)
 {
@@ -56,10 +57,11 @@ WavFile SimulatedWorld::virtualMicRecording() const
     WavFile wav;
     wav.channels = 1;
     wav.sampleRate = 48000;
-    auto device = VirtualMicAudioBridge::findBlackHoleDevice(machine_.audio);
-    if (device) {
+    auto device = VirtualMicAudioBridge::findVirtualMicDevice(machine_.audio);
+    const auto id = device ? machine_.audio.deviceNamed(device->name) : std::nullopt;
+    if (id) {
         wav.sampleRate = static_cast<uint32_t>(std::lround(device->sampleRate));
-        wav.samples = machine_.audio.loopbackInput(device->id, 0);
+        wav.samples = machine_.audio.loopbackInput(*id, 0);
     }
     wav.samples.resize(static_cast<size_t>(std::llround(queue_.now() * wav.sampleRate)), 0.0f);
     return wav;
@@ -84,13 +86,14 @@ void SimulatedWorld::launch()
     if (launched_) return;
     launched_ = true;
     // No unified-log tool runs here: the scenario's log lines are fed to the monitor.
-    AppEnvironment environment
-        = machine_.environment({.processLauncher = &transcribingLauncher_, .workspace = &transcribingWorkspace_});
+    AppEnvironment environment = machine_.environment({.processLauncher = &transcribingLauncher_,
+        .workspace = &transcribingWorkspace_,
+        .audioSystem = &transcribingAudio_});
     delegate_ = std::make_unique<AppDelegate>(environment);
     // The host's way to end the process: the run stops at the next step and shuts down then.
     delegate_->onTerminate = [this] { quitRequested_ = true; };
     player_.setDelegate(delegate_.get());
-    transcriber_.attach(*delegate_, &machine_.audio);
+    transcriber_.attach(*delegate_, &transcribingAudio_);
     machine_.poster.setOnPost(
         [this](const SimEventPoster::Posted& posted) { transcriber_.post(posted.time, posted.event); });
     delegate_->applicationDidFinishLaunching();

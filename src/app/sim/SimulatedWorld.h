@@ -86,10 +86,11 @@ private:
     Transcript& transcript_;
     ManualMainQueue queue_;
     SimulatedMachine machine_;
-    // The application starts programs and opens things through these, so that each shows in
-    // the transcript.
+    // The application starts programs, opens things and uses audio through these, so that each
+    // shows in the transcript.
     TranscribingProcessLauncher transcribingLauncher_;
     TranscribingWorkspace transcribingWorkspace_;
+    TranscribingAudioSystem transcribingAudio_;
     ApplicationTranscriber transcriber_;
     // The remote goes with the player, after the delegate.
     ScenarioPlayer player_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioSystem.h"
 #include "platform/EventPoster.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Workspace.h"
@@ -97,6 +98,43 @@ private:
     }
 
     EventPoster& inner_;
+    Observer observer_;
+};
+
+// Any audio system as the application sees it: every change of the default input is reported
+// with the new input's name (empty for none), and every playback stream that starts or stops
+// playing with the name of its output; everything else is the inner system's. Each stream it
+// hands out must go before it. Main queue only.
+class TranscribingAudioSystem final : public AudioSystem {
+public:
+    struct Observer {
+        std::function<void(const std::string& inputName)> defaultInputChanged;
+        std::function<void(bool playing, const std::string& outputName)> playbackChanged;
+    };
+
+    // Takes the inner system's notifications for as long as it lives and raises its own.
+    explicit TranscribingAudioSystem(AudioSystem& inner);
+    ~TranscribingAudioSystem() override;
+    TranscribingAudioSystem(const TranscribingAudioSystem&) = delete;
+    TranscribingAudioSystem& operator=(const TranscribingAudioSystem&) = delete;
+
+    // Reports to `observer` from now on; an empty one reports to nobody.
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
+    std::vector<AudioDevice> inputs() const override { return inner_.inputs(); }
+    std::vector<AudioDevice> outputs() const override { return inner_.outputs(); }
+    std::optional<std::string> defaultInput() const override { return inner_.defaultInput(); }
+    bool setDefaultInput(const std::string& id) override { return inner_.setDefaultInput(id); }
+    std::optional<std::vector<AudioRecording>> recordings() const override { return inner_.recordings(); }
+    std::unique_ptr<PlaybackStream> openPlayback(
+        const std::string& output, const PlaybackFormat& format, PlaybackStream::Render render) override;
+
+private:
+    class Stream;
+
+    void playbackChanged(bool playing, const std::string& outputName) const;
+
+    AudioSystem& inner_;
     Observer observer_;
 };
 

@@ -36,23 +36,23 @@ PulseAudioSettings pulseAudioSettingsFromEnvironment()
 
 LinuxAudio::LinuxAudio(MainQueue& queue, const PulseAudioSettings& settings)
 {
-    PulseAudioHardware::Options options;
+    PulseAudioSystem::Options options;
     options.connection.server = settings.server;
     options.startTimeoutSeconds = settings.startTimeoutSeconds;
-    hardware_ = std::make_unique<PulseAudioHardware>(queue, options);
-    PulseAudioHardware* hardware = hardware_.get();
-    installation_ = std::make_unique<PulseVirtualMicDropIn>(
-        queue, settings.dropIn, [hardware] { return hardware->isPipeWire(); });
+    system_ = std::make_unique<PulseAudioSystem>(queue, options);
+    PulseAudioSystem* system = system_.get();
+    installation_
+        = std::make_unique<PulseVirtualMicDropIn>(queue, settings.dropIn, [system] { return system->isPipeWire(); });
     PulseVirtualMicDropIn* installation = installation_.get();
     virtualMicrophone_ = std::make_unique<PulseVirtualMicrophone>(
-        hardware_->connection(), [installation] { return installation->isInstalled(); });
-    if (hardware_->isConnected()) {
+        system_->connection(), [installation] { return installation->isInstalled(); });
+    if (system_->isConnected()) {
         // The new devices are in the picture before anyone reads it.
         virtualMicReady_ = virtualMicrophone_->ensure(settings.startTimeoutSeconds)
-            && hardware_->waitForDevice(PulseVirtualMicrophone::sourceName, true, settings.startTimeoutSeconds)
-            && hardware_->waitForDevice(PulseVirtualMicrophone::sinkName, false, settings.startTimeoutSeconds);
+            && system_->waitForDevice(PulseVirtualMicrophone::sourceName, true, settings.startTimeoutSeconds)
+            && system_->waitForDevice(PulseVirtualMicrophone::sinkName, false, settings.startTimeoutSeconds);
     }
-    hardware_->onConnectionChanged = [this](bool connected) {
+    system_->onConnectionChanged = [this](bool connected) {
         if (!onRow) return;
         if (connected) {
             onRow({std::string(texts::codeBack), std::string(texts::serverBack), std::string(texts::serverBackSummary),
@@ -66,11 +66,11 @@ LinuxAudio::LinuxAudio(MainQueue& queue, const PulseAudioSettings& settings)
 
 LinuxAudio::~LinuxAudio()
 {
-    hardware_->onConnectionChanged = nullptr;
-    // The microphone goes first: removing it talks to the server through the hardware's connection.
+    system_->onConnectionChanged = nullptr;
+    // The microphone goes first: removing it talks to the server through the audio system's connection.
     virtualMicrophone_.reset();
     installation_.reset();
-    hardware_.reset();
+    system_.reset();
 }
 
 MadeAudioBackend makeAudioBackend(AudioOption option, MainQueue& queue, const PulseAudioSettings& settings)
@@ -93,11 +93,11 @@ MadeAudioBackend makeAudioBackend(AudioOption option, MainQueue& queue, const Pu
         made.logText = std::string(texts::noServerRetrying);
         made.warning = true;
     } else if (!audio->isVirtualMicReady()) {
-        made.logText = std::string(texts::usingServerPrefix) + audio->hardware().state().serverName + ", "
+        made.logText = std::string(texts::usingServerPrefix) + audio->system().state().serverName + ", "
             + std::string(texts::virtualMicMissing);
         made.warning = true;
     } else {
-        made.logText = std::string(texts::usingServerPrefix) + audio->hardware().state().serverName;
+        made.logText = std::string(texts::usingServerPrefix) + audio->system().state().serverName;
     }
     made.audio = std::move(audio);
     return made;

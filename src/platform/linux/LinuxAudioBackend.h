@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/PulseAudioHardware.h"
+#include "platform/linux/PulseAudioSystem.h"
 #include "platform/linux/PulseVirtualMicDropIn.h"
 #include "platform/linux/PulseVirtualMicrophone.h"
 
@@ -52,12 +52,12 @@ struct AudioBackendRow {
     bool operator==(const AudioBackendRow&) const = default;
 };
 
-// The sound-server audio of a running application: the AudioHardware port, the user-level
+// The sound-server audio of a running application: the AudioSystem port, the user-level
 // installation of the virtual microphone, and the virtual microphone itself, made at start and
 // removed at the end of this object's life (unless installed). When the server goes away and
 // comes back, `onRow` reports both (the microphone is made again by then).
 //
-// Threads: main queue. The hardware's onConnectionChanged belongs to this object.
+// Threads: main queue. The audio system's onConnectionChanged belongs to this object.
 class LinuxAudio {
 public:
     LinuxAudio(MainQueue& queue, const PulseAudioSettings& settings);
@@ -65,17 +65,17 @@ public:
     LinuxAudio(const LinuxAudio&) = delete;
     LinuxAudio& operator=(const LinuxAudio&) = delete;
 
-    PulseAudioHardware& hardware() { return *hardware_; }
+    PulseAudioSystem& system() { return *system_; }
     PulseVirtualMicDropIn& installation() { return *installation_; }
     PulseVirtualMicrophone& virtualMicrophone() { return *virtualMicrophone_; }
-    bool isConnected() const { return hardware_->isConnected(); }
+    bool isConnected() const { return system_->isConnected(); }
     // Whether the virtual microphone was there (or made) at start.
     bool isVirtualMicReady() const { return virtualMicReady_; }
 
     std::function<void(const AudioBackendRow& row)> onRow;
 
 private:
-    std::unique_ptr<PulseAudioHardware> hardware_;
+    std::unique_ptr<PulseAudioSystem> system_;
     std::unique_ptr<PulseVirtualMicDropIn> installation_;
     std::unique_ptr<PulseVirtualMicrophone> virtualMicrophone_;
     bool virtualMicReady_ = false;

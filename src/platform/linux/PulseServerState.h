@@ -7,7 +7,7 @@
 
 namespace tovaro {
 
-// What the sound server holds that the audio ports answer from, as libpulse reports it: plain
+// What the sound server holds that the audio port answers from, as libpulse reports it: plain
 // values, copied from the loop thread to the main queue. Objects are keyed by the server's
 // index; a device's name is its stable identity, its description what people read.
 struct PulseServerState {
@@ -15,7 +15,8 @@ struct PulseServerState {
         std::string name;
         std::string description;
         uint32_t rate = 0;
-        uint32_t transportType = 0; // as CoreAudio names transports
+        bool isVirtual = false; // not backed by hardware
+        bool isMonitor = false; // a source that is the monitor of a sink
         bool operator==(const Device&) const = default;
     };
     struct Client {
@@ -25,6 +26,7 @@ struct PulseServerState {
     };
     struct Stream {
         uint32_t client = UINT32_MAX; // none: a stream of a module, not of a process
+        uint32_t device = UINT32_MAX; // the index of its source (recordings) or sink (playbacks)
         bool corked = false;
         bool operator==(const Stream&) const = default;
     };
@@ -33,7 +35,7 @@ struct PulseServerState {
     std::string serverName;
     std::string defaultSource;
     std::string defaultSink;
-    std::map<uint32_t, Device> sources; // the servers' monitors of sinks are left out
+    std::map<uint32_t, Device> sources; // the servers' monitors of sinks included
     std::map<uint32_t, Device> sinks;
     std::map<uint32_t, Client> clients;
     std::map<uint32_t, Stream> sourceOutputs; // recordings
@@ -42,10 +44,9 @@ struct PulseServerState {
     bool operator==(const PulseServerState&) const = default;
 };
 
-// The CoreAudio transport type of a device from its libpulse properties: `device.bus`
-// ("usb", "bluetooth", "pci", ...), `device.api` and `device.form_factor` ("internal"), and
-// whether the server flags it as hardware. Anything not backed by hardware (null sinks, remaps,
-// filters) is virtual.
-uint32_t pulseTransportType(std::string_view bus, std::string_view api, std::string_view formFactor, bool hardware);
+// Whether a device is virtual (not backed by hardware: null sinks, remaps, filters), from its
+// libpulse properties `device.bus` ("usb", "bluetooth", "pci", ...) and `device.api`, and
+// whether the server flags it as hardware. PipeWire may leave the flag out of real devices.
+bool pulseDeviceIsVirtual(std::string_view bus, std::string_view api, bool hardware);
 
 } // namespace tovaro

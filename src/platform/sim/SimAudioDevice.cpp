@@ -2,60 +2,55 @@
 
 namespace tovaro {
 
-using namespace coreaudio;
-
 SimAudioDevice SimAudioDevice::builtInMicrophone()
 {
-    return {"MacBook Pro Microphone", "BuiltInMicrophoneDevice", kAudioDeviceTransportTypeBuiltIn, 1, 0, 48000, false};
+    return {"MacBook Pro Microphone", "BuiltInMicrophoneDevice", false, 1, 0, 48000, false};
 }
 
 SimAudioDevice SimAudioDevice::builtInSpeakers()
 {
-    return {"MacBook Pro Speakers", "BuiltInSpeakerDevice", kAudioDeviceTransportTypeBuiltIn, 0, 1, 48000, false};
+    return {"MacBook Pro Speakers", "BuiltInSpeakerDevice", false, 0, 1, 48000, false};
 }
 
 SimAudioDevice SimAudioDevice::usbMicrophone()
 {
-    return {"USB Microphone", "AppleUSBAudioEngine:Generic:USB Microphone:2100000:1", kAudioDeviceTransportTypeUSB, 1,
-        0, 44100, false};
+    return {"USB Microphone", "AppleUSBAudioEngine:Generic:USB Microphone:2100000:1", false, 1, 0, 44100, false};
 }
 
 SimAudioDevice SimAudioDevice::wirelessMicRx()
 {
-    return {"Wireless Mic Rx", "AppleUSBAudioEngine:Generic:Wireless Mic Rx:2200000:1", kAudioDeviceTransportTypeUSB, 1,
-        0, 48000, false};
+    return {"Wireless Mic Rx", "AppleUSBAudioEngine:Generic:Wireless Mic Rx:2200000:1", false, 1, 0, 48000, false};
 }
 
 SimAudioDevice SimAudioDevice::studioDisplay()
 {
-    return {"Studio Display Microphone", "AppleUSBAudioEngine:Apple Inc.:Studio Display:2300000:3",
-        kAudioDeviceTransportTypeUSB, 1, 0, 48000, false};
+    return {"Studio Display Microphone", "AppleUSBAudioEngine:Apple Inc.:Studio Display:2300000:3", false, 1, 0, 48000,
+        false};
 }
 
 SimAudioDevice SimAudioDevice::aggregateDevice()
 {
-    return {"Aggregate Device", "~:AMS2_Aggregate:0", kAudioDeviceTransportTypeAggregate, 1, 1, 48000, false};
+    return {"Aggregate Device", "~:AMS2_Aggregate:0", true, 1, 1, 48000, false};
 }
 
 SimAudioDevice SimAudioDevice::meetingAudio()
 {
-    return {"Meeting Audio", "MeetingAudioDevice_UID", kAudioDeviceTransportTypeVirtual, 1, 1, 48000, false};
+    return {"Meeting Audio", "MeetingAudioDevice_UID", true, 1, 1, 48000, false};
 }
 
 SimAudioDevice SimAudioDevice::vendrelRemoteMic()
 {
-    return {"Vendrel Remote Mic", "com.vendrel.audio.virtual-mic.device", kAudioDeviceTransportTypeVirtual, 1, 1, 48000,
-        true};
+    return {"Vendrel Remote Mic", "com.vendrel.audio.virtual-mic.device", true, 1, 1, 48000, true};
 }
 
 SimAudioDevice SimAudioDevice::blackHole2ch()
 {
-    return {"BlackHole 2ch", "BlackHole2ch_UID", kAudioDeviceTransportTypeVirtual, 1, 1, 48000, true};
+    return {"BlackHole 2ch", "BlackHole2ch_UID", true, 1, 1, 48000, true};
 }
 
 SimAudioDevice SimAudioDevice::blackHole16ch()
 {
-    return {"BlackHole 16ch", "BlackHole16ch_UID", kAudioDeviceTransportTypeVirtual, 1, 1, 48000, true};
+    return {"BlackHole 16ch", "BlackHole16ch_UID", true, 1, 1, 48000, true};
 }
 
 } // namespace tovaro

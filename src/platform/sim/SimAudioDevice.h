@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/CoreAudioTypes.h"
-
+#include <cstdint>
 #include <string>
 
 namespace tovaro {
@@ -10,7 +9,8 @@ namespace tovaro {
 struct SimAudioDevice {
     std::string name;
     std::string uid;
-    uint32_t transportType = coreaudio::kAudioDeviceTransportTypeUnknown;
+    // Not backed by hardware (a virtual or aggregate device).
+    bool isVirtual = false;
     uint32_t inputStreams = 0;
     uint32_t outputStreams = 0;
     double nominalSampleRate = 48000;

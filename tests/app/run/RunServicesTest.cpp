@@ -82,7 +82,7 @@ TEST(RunServices, OnlyASwitchThatAsksForASimulationMakesOne)
     EXPECT_EQ(&poster, &desktop.context.simulated().poster);
 
     auto audio = chooseService(audioChoices(), "--audio", "sim").choice->make(desktop.context, "");
-    EXPECT_EQ(&audio->ports().audioHardware, &desktop.context.simulated().audio);
+    EXPECT_EQ(&audio->ports().audioSystem, &desktop.context.simulated().audio);
     EXPECT_EQ(audio->ports().virtualMicInstallation.get(), nullptr);
 
     auto remote = chooseService(remoteChoices(), "--remote", "none").choice->make(desktop.context, "");

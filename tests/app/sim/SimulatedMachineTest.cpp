@@ -20,7 +20,7 @@ std::vector<std::pair<std::string, const void*>> ports(const AppEnvironment& e)
     return {{"mainQueue", &e.mainQueue}, {"eventPoster", &e.eventPoster}, {"keyEventMonitor", &e.keyEventMonitor},
         {"processLauncher", &e.processLauncher}, {"workspace", &e.workspace}, {"hidSystem", &e.hidSystem},
         {"powerSources", &e.powerSources}, {"powerStatusTool", &e.powerStatusTool}, {"bluetooth", &e.bluetooth},
-        {"audioHardware", &e.audioHardware}, {"userDefaults", &e.userDefaults}, {"loginItem", &e.loginItem},
+        {"audioSystem", &e.audioSystem}, {"userDefaults", &e.userDefaults}, {"loginItem", &e.loginItem},
         {"wallClock", &e.wallClock}, {"permissions", &e.permissions}};
 }
 
@@ -34,9 +34,8 @@ std::vector<std::pair<std::string, const void*>> ownPorts(SimulatedMachine& m)
         {"powerSources", &static_cast<PowerSources&>(m.power)},
         {"powerStatusTool", &static_cast<PowerStatusTool&>(m.power)},
         {"bluetooth", &static_cast<BleCentralFactory&>(m.bluetooth)},
-        {"audioHardware", &static_cast<AudioHardware&>(m.audio)},
-        {"userDefaults", &static_cast<UserDefaults&>(m.defaults)}, {"loginItem", &static_cast<LoginItem&>(m.loginItem)},
-        {"wallClock", &static_cast<WallClock&>(m.wallClock)},
+        {"audioSystem", &static_cast<AudioSystem&>(m.audio)}, {"userDefaults", &static_cast<UserDefaults&>(m.defaults)},
+        {"loginItem", &static_cast<LoginItem&>(m.loginItem)}, {"wallClock", &static_cast<WallClock&>(m.wallClock)},
         {"permissions", &static_cast<Permissions&>(m.permissions)}};
 }
 
@@ -82,7 +81,7 @@ TEST(SimulatedMachine, AGivenPortReplacesOnlyTheMachinesOwn)
         {"powerSources", [](PortOverrides& o, SimulatedMachine& m) { o.powerSources = &m.power; }},
         {"powerStatusTool", [](PortOverrides& o, SimulatedMachine& m) { o.powerStatusTool = &m.power; }},
         {"bluetooth", [](PortOverrides& o, SimulatedMachine& m) { o.bluetooth = &m.bluetooth; }},
-        {"audioHardware", [](PortOverrides& o, SimulatedMachine& m) { o.audioHardware = &m.audio; }},
+        {"audioSystem", [](PortOverrides& o, SimulatedMachine& m) { o.audioSystem = &m.audio; }},
         {"userDefaults", [](PortOverrides& o, SimulatedMachine& m) { o.userDefaults = &m.defaults; }},
         {"loginItem", [](PortOverrides& o, SimulatedMachine& m) { o.loginItem = &m.loginItem; }},
         {"wallClock", [](PortOverrides& o, SimulatedMachine& m) { o.wallClock = &m.wallClock; }},

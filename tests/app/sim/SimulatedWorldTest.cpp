@@ -94,7 +94,7 @@ TEST_F(WorldFixture, BluetoothAndRecordingEventsChangeTheSimulatedMachine)
     EXPECT_EQ(world.bluetooth().state(), BleManagerState::unauthorized);
     EXPECT_EQ(world.permissions().bluetoothState(), Permissions::BluetoothState::unauthorized);
     world.apply(event(0.7, Recording{true}));
-    EXPECT_TRUE(world.audio().processObject(SimAudioSystem::recorderProcessId).has_value());
+    EXPECT_TRUE(world.audio().hasProcess(SimAudioSystem::recorderProcessId));
 }
 
 TEST_F(WorldFixture, AConfigEventIsAppliedAndSavedLikeAnEditInTheSettings)

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace tovaro;
-using namespace tovaro::coreaudio;
 
 TEST(LinuxAudioBackendTest, TheSwitchValues)
 {
@@ -101,11 +100,10 @@ TEST(LinuxAudioBackendTest, WithAServerAutoTakesItAndTheVirtualMicrophoneComesAn
         EXPECT_NE(sources().find(PulseVirtualMicrophone::sourceName), std::string::npos);
 
         // The port shows both halves at once, under one name.
-        PulseAudioHardware& hardware = made.audio->hardware();
+        PulseAudioSystem& system = made.audio->system();
         int named = 0;
-        for (const auto& [index, device] : hardware.state().sources)
-            named += device.description == "Vendrel Remote Mic";
-        for (const auto& [index, device] : hardware.state().sinks) named += device.description == "Vendrel Remote Mic";
+        for (const auto& [index, device] : system.state().sources) named += device.description == "Vendrel Remote Mic";
+        for (const auto& [index, device] : system.state().sinks) named += device.description == "Vendrel Remote Mic";
         EXPECT_EQ(named, 2);
     }
     const std::string after = sources();

@@ -1,37 +1,34 @@
 #include "platform/linux/PulseServerState.h"
 
-#include "platform/CoreAudioTypes.h"
-
 #include <gtest/gtest.h>
 
-using namespace tovaro;
-using namespace tovaro::coreaudio;
+#include <vector>
 
-TEST(PulseServerStateTest, TransportTypesFromTheDevicesProperties)
+using namespace tovaro;
+
+TEST(PulseServerStateTest, ADeviceIsVirtualUnlessSomethingSaysItIsBackedByHardware)
 {
     struct Case {
         const char* bus;
         const char* api;
-        const char* formFactor;
         bool hardware;
-        uint32_t expected;
+        bool expected;
     };
     const std::vector<Case> cases{
-        {"", "", "", false, kAudioDeviceTransportTypeVirtual}, // a null sink, a remap, a filter
-        {"usb", "alsa", "", true, kAudioDeviceTransportTypeUSB},
-        {"usb", "alsa", "", false, kAudioDeviceTransportTypeUSB}, // PipeWire may leave the flag out
-        {"bluetooth", "bluez5", "headset", true, kAudioDeviceTransportTypeBluetooth},
-        {"", "bluez5", "", false, kAudioDeviceTransportTypeBluetooth},
-        {"pci", "alsa", "internal", true, kAudioDeviceTransportTypeBuiltIn},
-        {"pci", "alsa", "", true, kAudioDeviceTransportTypePCI},
-        {"platform", "alsa", "", true, kAudioDeviceTransportTypeBuiltIn},
-        {"firewire", "", "", true, kAudioDeviceTransportTypeFireWire},
-        {"thunderbolt", "", "", true, kAudioDeviceTransportTypeThunderbolt},
-        {"", "alsa", "", false, kAudioDeviceTransportTypeUnknown},
-        {"", "", "", true, kAudioDeviceTransportTypeUnknown},
+        {"", "", false, true}, // a null sink, a remap, a filter
+        {"usb", "alsa", true, false},
+        {"usb", "alsa", false, false}, // PipeWire may leave the flag out
+        {"bluetooth", "bluez5", true, false},
+        {"", "bluez5", false, false},
+        {"pci", "alsa", true, false},
+        {"platform", "", false, false},
+        {"firewire", "", true, false},
+        {"", "alsa", false, false},
+        {"", "", true, false},
+        {"", "jack", false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pulseTransportType(c.bus, c.api, c.formFactor, c.hardware), c.expected)
-            << c.bus << "/" << c.api << "/" << c.formFactor << "/" << c.hardware;
+        EXPECT_EQ(pulseDeviceIsVirtual(c.bus, c.api, c.hardware), c.expected)
+            << c.bus << "/" << c.api << "/" << c.hardware;
     }
 }

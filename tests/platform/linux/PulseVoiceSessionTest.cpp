@@ -10,14 +10,13 @@
 #include "voice/VirtualMicAudioBridge.h"
 
 #include "support/PulseRecorder.h"
-#include "support/Sanitizers.h"
 #include "support/PulseRig.h"
+#include "support/Sanitizers.h"
 #include "support/SpokenNotifications.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovaro;
-using namespace tovaro::coreaudio;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -33,8 +32,10 @@ struct SessionRig : test::PulseRig {
     {
         if (!audio) return;
         audio->onRow = [this](const AudioBackendRow& row) { rows.push_back(row.code + "|" + row.event); };
-        inputs = std::make_unique<DefaultInputSwitcher>(queue, hardware(), vm, dir / "VendrelVirtualMic.driver");
-        bridge = std::make_unique<VirtualMicAudioBridge>(hardware());
+        inputs = std::make_unique<DefaultInputSwitcher>(queue, system(), vm, dir / "VendrelVirtualMic.driver");
+        inputs->setDeviceHints(AudioDeviceHints::linuxDesktop());
+        bridge = std::make_unique<VirtualMicAudioBridge>(
+            system(), PlayoutReserve::Settings{}, AudioDeviceHints::linuxDesktop().loopback);
     }
     ~SessionRig()
     {
@@ -76,13 +77,13 @@ struct SessionRig : test::PulseRig {
     {
         Heard best;
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            const uint64_t serverBefore = hardware().outputUnderruns();
+            const uint64_t serverBefore = system().outputUnderruns();
             const uint64_t bridgeBefore = bridge->playoutStatistics().underruns;
             const auto heard = speakAndRecord(recorder);
             Heard now;
             now.whole = test::bestCorrelation(speech, heard, 16000 / 2, &now.lag);
             now.pieces = test::piecewiseCorrelation(speech, heard, 16000 / 2, 16000 / 10);
-            now.serverUnderruns = hardware().outputUnderruns() - serverBefore;
+            now.serverUnderruns = system().outputUnderruns() - serverBefore;
             now.bridgeUnderruns = bridge->playoutStatistics().underruns - bridgeBefore;
             now.attempts = attempt;
             if (attempt == 1 || now.pieces > best.pieces) best = now;
@@ -118,7 +119,7 @@ TEST(PulseVoiceSessionTest, ARecorderOnTheDefaultInputHearsTheSpeechAndTheDefaul
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
     rig.selectDefault("desk_mic", "Desk Microphone");
 
-    EXPECT_TRUE(rig.inputs->switchDefaultInputToBlackHole("语音键切至虚拟麦"));
+    EXPECT_TRUE(rig.inputs->switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
     EXPECT_EQ(rig.defaultInputName(), "Vendrel Remote Mic");
     EXPECT_EQ(
         rig.server.pactl({"get-default-source"}).value_or(""), std::string(PulseVirtualMicrophone::sourceName) + "\n");
@@ -128,8 +129,9 @@ TEST(PulseVoiceSessionTest, ARecorderOnTheDefaultInputHearsTheSpeechAndTheDefaul
         test::PulseRecorder recorder(rig.server.address(), "", 16000); // the default input
         ASSERT_TRUE(recorder.isOpen()) << recorder.error();
         const auto heard = rig.listen(recorder);
-        EXPECT_GT(heard.pieces, minimumPieces) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
-                                     << heard.serverUnderruns << ", attempts " << heard.attempts;
+        EXPECT_GT(heard.pieces, minimumPieces)
+            << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns " << heard.serverUnderruns
+            << ", attempts " << heard.attempts;
         // Gaps of the bridge's own making count only where the machine kept up with real time.
         if (heard.serverUnderruns == 0) {
             EXPECT_EQ(heard.bridgeUnderruns, 0u);
@@ -157,10 +159,10 @@ TEST(PulseVoiceSessionTest, AMicrophoneTheUserChoseDuringTheSessionIsKept)
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
     ASSERT_TRUE(rig.server.pactl(
         {"load-module", "module-null-source", "source_name=headset", "description=Headset\\ Microphone"}));
-    ASSERT_TRUE(rig.until([&] { return rig.device("Headset Microphone", true) != kAudioObjectUnknown; }));
+    ASSERT_TRUE(rig.until([&] { return rig.device("Headset Microphone", true) != ""; }));
     rig.selectDefault("desk_mic", "Desk Microphone");
 
-    ASSERT_TRUE(rig.inputs->switchDefaultInputToBlackHole("语音键切至虚拟麦"));
+    ASSERT_TRUE(rig.inputs->switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
     rig.selectDefault("headset", "Headset Microphone");
     rig.inputs->restoreFallbackInputDevice("停麦恢复桌面麦");
     EXPECT_EQ(rig.defaultInputName(), "Headset Microphone");
@@ -172,7 +174,7 @@ TEST(PulseVoiceSessionTest, TheIdleTrackerSeesARecordingApplicationStartAndStop)
 {
     SessionRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
-    SystemAudioRouter router(rig.hardware());
+    SystemAudioRouter router(rig.system());
     MicInputIdleTracker tracker;
     tracker.begin(rig.queue.now(), true);
     EXPECT_EQ(tracker.update(router.hasExternalRunningInputClient(), rig.queue.now()), std::nullopt);
@@ -183,6 +185,10 @@ TEST(PulseVoiceSessionTest, TheIdleTrackerSeesARecordingApplicationStartAndStop)
         ChildProcess::Options{});
     ASSERT_TRUE(recorder);
     ASSERT_TRUE(rig.until([&] { return router.hasExternalRunningInputClient() == true; }));
+    const auto recordings = rig.system().recordings().value_or(std::vector<AudioRecording>{});
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0].processId, recorder->pid());
+    EXPECT_EQ(recordings[0].input, PulseVirtualMicrophone::sourceName);
     EXPECT_EQ(tracker.update(router.hasExternalRunningInputClient(), rig.queue.now()), std::nullopt);
     EXPECT_TRUE(tracker.sawActiveClient);
 
@@ -202,15 +208,15 @@ TEST(PulseVoiceSessionTest, AServerRestartDuringASessionLeavesAWorkingMicrophone
     SessionRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
     ASSERT_TRUE(rig.bridge->start());
-    ASSERT_TRUE(rig.until([&] { return rig.hardware().state().sinkInputs.size() == 1; }));
+    ASSERT_TRUE(rig.until([&] { return rig.system().state().sinkInputs.size() == 1; }));
 
     rig.server.kill();
     ASSERT_TRUE(rig.until([&] { return !rig.audio->isConnected(); }));
     rig.bridge->enqueueMono(std::vector<float>(480, 0.25f), 16000); // the remote keeps talking meanwhile
     ASSERT_TRUE(rig.server.start()) << rig.server.error();
     ASSERT_TRUE(rig.until([&] {
-        return rig.audio->isConnected() && rig.hardware().state().sinkInputs.size() == 1
-            && rig.device("Vendrel Remote Mic", true) != kAudioObjectUnknown;
+        return rig.audio->isConnected() && rig.system().state().sinkInputs.size() == 1
+            && rig.device("Vendrel Remote Mic", true) != "";
     }));
     EXPECT_EQ(rig.rows,
         (Strings{std::string(linuxAudioTexts::codeLost) + "|" + std::string(linuxAudioTexts::serverLost),
@@ -221,14 +227,14 @@ TEST(PulseVoiceSessionTest, AServerRestartDuringASessionLeavesAWorkingMicrophone
     ASSERT_TRUE(recorder.isOpen()) << recorder.error();
     const auto heard = rig.listen(recorder);
     EXPECT_GT(heard.pieces, minimumPieces) << "lag " << heard.lag << ", whole " << heard.whole << ", server underruns "
-                                 << heard.serverUnderruns << ", attempts " << heard.attempts;
+                                           << heard.serverUnderruns << ", attempts " << heard.attempts;
     RecordProperty("correlation", std::to_string(heard.whole));
     RecordProperty("piecewise", std::to_string(heard.pieces));
     RecordProperty("serverUnderruns", std::to_string(heard.serverUnderruns));
     RecordProperty("lagMs", std::to_string(double(heard.lag) / 16.0));
     RecordProperty("underruns", std::to_string(heard.bridgeUnderruns));
     RecordProperty("attempts", std::to_string(heard.attempts));
-    EXPECT_EQ(rig.hardware().state().sinkInputs.size(), 1u) << "one stream of the bridge, none left over";
+    EXPECT_EQ(rig.system().state().sinkInputs.size(), 1u) << "one stream of the bridge, none left over";
     const std::string inputs = rig.server.pactl({"list", "short", "sink-inputs"}).value_or("?");
     EXPECT_EQ(std::count(inputs.begin(), inputs.end(), '\n'), 1) << inputs;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/linux/LinuxAudioBackend.h"
-#include "voice/AudioProperties.h"
 
 #include "PrivatePulseServer.h"
 #include "support/TempDir.h"
@@ -28,33 +27,25 @@ struct PulseRig {
         audio = std::make_unique<LinuxAudio>(queue, settings);
     }
 
-    PulseAudioHardware& hardware() { return audio->hardware(); }
+    PulseAudioSystem& system() { return audio->system(); }
 
-    // The id of the device whose name (description) is `name` and which has an input (output).
-    coreaudio::AudioObjectID device(const std::string& name, bool input)
+    // The id of the input (output) whose description is `name`; empty when there is none.
+    std::string device(const std::string& name, bool input)
     {
-        using namespace coreaudio;
-        const auto ids
-            = AudioProperties::ids(hardware(), kAudioHardwarePropertyDevices).value_or(std::vector<AudioObjectID>{});
-        for (AudioObjectID id : ids) {
-            const auto scope = input ? kAudioObjectPropertyScopeInput : kAudioObjectPropertyScopeOutput;
-            const auto streams = AudioProperties::dataSize(
-                hardware(), id, AudioProperties::address(kAudioDevicePropertyStreams, scope));
-            if (!streams || *streams == 0) continue;
-            if (AudioProperties::stringValue(hardware(), id, AudioProperties::address(kAudioObjectPropertyName))
-                == name)
-                return id;
+        for (const AudioDevice& device : input ? system().inputs() : system().outputs()) {
+            if (device.description == name) return device.id;
         }
-        return kAudioObjectUnknown;
+        return {};
     }
+    // The default input's description; "?" without one.
     std::string defaultInputName()
     {
-        using namespace coreaudio;
-        const auto id = AudioProperties::uint32Value(
-            hardware(), kAudioObjectSystemObject, AudioProperties::address(kAudioHardwarePropertyDefaultInputDevice));
+        const auto id = system().defaultInput();
         if (!id) return "?";
-        return AudioProperties::stringValue(hardware(), *id, AudioProperties::address(kAudioObjectPropertyName))
-            .value_or("");
+        for (const AudioDevice& device : system().inputs()) {
+            if (device.id == *id) return device.description;
+        }
+        return "";
     }
     // Runs the main queue until `done`, for at most 20 s of real time.
     bool until(const std::function<bool()>& done) { return queue.runUntil(done, 20); }

@@ -1,8 +1,7 @@
-#include "platform/linux/PulseAudioHardware.h"
+#include "platform/linux/PulseAudioSystem.h"
 
-#include "platform/linux/PulseAudioOutputUnit.h"
+#include "platform/linux/PulsePlaybackStream.h"
 
-#include "voice/AudioProperties.h"
 #include "voice/SystemAudioRouter.h"
 #include "voice/VirtualMicAudioBridge.h"
 
@@ -14,7 +13,6 @@
 #include <unistd.h>
 
 using namespace tovaro;
-using namespace tovaro::coreaudio;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -32,12 +30,12 @@ std::ostream& operator<<(std::ostream& out, const Listed& l)
 
 } // namespace
 
-TEST(PulseAudioHardwareTest, SourcesAreInputsSinksOutputsAndMonitorsNoMicrophones)
+TEST(PulseAudioSystemTest, SourcesAreInputsSinksOutputsAndMonitorsNoMicrophones)
 {
     test::PulseRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
     ASSERT_TRUE(rig.audio->isConnected());
-    SystemAudioRouter router(rig.hardware());
+    SystemAudioRouter router(rig.system());
     std::vector<Listed> inputs;
     for (const auto& device : router.listInputDevices()) inputs.push_back({device.name, device.uid});
     EXPECT_EQ(inputs,
@@ -46,36 +44,37 @@ TEST(PulseAudioHardwareTest, SourcesAreInputsSinksOutputsAndMonitorsNoMicrophone
     const auto devices = router.listInputDevices();
     EXPECT_TRUE(devices[1].isBlackHole && devices[1].isVirtual) << "the virtual microphone is a loopback";
 
-    const auto loopback = VirtualMicAudioBridge::findBlackHoleDevice(rig.hardware());
+    int monitors = 0;
+    for (const AudioDevice& input : rig.system().inputs()) {
+        if (!input.isMonitor) continue;
+        ++monitors;
+        EXPECT_EQ(input.id.substr(input.id.size() - 8), ".monitor") << input.id;
+    }
+    EXPECT_EQ(monitors, 2) << "the speakers' and the virtual microphone sink's, listed but marked";
+
+    const auto loopback = VirtualMicAudioBridge::findVirtualMicDevice(rig.system());
     ASSERT_TRUE(loopback);
     EXPECT_EQ(loopback->name, "Vendrel Remote Mic");
     EXPECT_EQ(loopback->sampleRate, 48000);
-    EXPECT_EQ(rig.hardware().sinkDevice(loopback->id)->name, PulseVirtualMicrophone::sinkName);
-    EXPECT_NE(rig.device("Speakers", false), kAudioObjectUnknown);
-    EXPECT_EQ(rig.device("Speakers", true), kAudioObjectUnknown);
+    EXPECT_EQ(loopback->id, PulseVirtualMicrophone::sinkName);
+    EXPECT_NE(rig.device("Speakers", false), "");
+    EXPECT_EQ(rig.device("Speakers", true), "");
+    EXPECT_TRUE(rig.system().outputs()[0].isVirtual) << "a null sink is backed by no hardware";
 
-    const auto name = AudioProperties::stringValue(
-        rig.hardware(), kAudioObjectSystemObject, AudioProperties::address(kAudioObjectPropertyName));
-    EXPECT_EQ(name.value_or("").rfind("pulseaudio", 0), 0u);
-    EXPECT_EQ(AudioProperties::stringValue(rig.hardware(), 999, AudioProperties::address(kAudioObjectPropertyName)),
-        std::nullopt);
-    EXPECT_EQ(rig.hardware().setPropertyData(loopback->id,
-                  AudioProperties::address(kAudioDevicePropertyNominalSampleRate), std::vector<uint8_t>(8, 0)),
-        kAudioHardwareUnsupportedOperationError);
+    EXPECT_EQ(rig.system().openPlayback("no_such_sink", {48000, 2}, nullptr), nullptr);
+    EXPECT_EQ(rig.system().openPlayback("desk_mic", {48000, 2}, nullptr), nullptr) << "a source is no output";
+    EXPECT_EQ(rig.system().openPlayback(loopback->id, {48000, 3}, nullptr), nullptr);
+    EXPECT_EQ(rig.system().openPlayback(loopback->id, {0, 2}, nullptr), nullptr);
 }
 
-TEST(PulseAudioHardwareTest, TheBridgesUnitPlaysIntoTheSinkAndSaysWhenItRuns)
+TEST(PulseAudioSystemTest, TheBridgesStreamPlaysIntoTheSinkUntilItStops)
 {
     test::PulseRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
-    std::vector<std::string> running;
-    rig.hardware().onOutputUnitRunningChanged
-        = [&](AudioObjectID device, bool on) { running.push_back((on ? "start:" : "stop:") + std::to_string(device)); };
-    const AudioObjectID sink = rig.device("Vendrel Remote Mic", false);
     {
-        VirtualMicAudioBridge bridge(rig.hardware());
+        VirtualMicAudioBridge bridge(rig.system());
         ASSERT_TRUE(bridge.start());
-        ASSERT_TRUE(rig.until([&] { return rig.hardware().state().sinkInputs.size() == 1; }));
+        ASSERT_TRUE(rig.until([&] { return rig.system().state().sinkInputs.size() == 1; }));
         // "INDEX<tab>NAME<tab>..." per sink.
         const std::string sinks = rig.server.pactl({"list", "short", "sinks"}).value_or("?");
         const size_t name = sinks.find(std::string("\t") + PulseVirtualMicrophone::sinkName + "\t");
@@ -86,48 +85,48 @@ TEST(PulseAudioHardwareTest, TheBridgesUnitPlaysIntoTheSinkAndSaysWhenItRuns)
         EXPECT_NE(inputs.find("Sink: " + index + "\n"), std::string::npos)
             << "into the virtual microphone's sink " << index << ": " << inputs;
         EXPECT_NE(inputs.find("float32le 2ch 48000Hz"), std::string::npos) << inputs;
-        EXPECT_NE(inputs.find(PulseAudioOutputUnit::streamName), std::string::npos) << inputs;
+        EXPECT_NE(inputs.find(PulsePlaybackStream::streamName), std::string::npos) << inputs;
     }
-    EXPECT_EQ(running, (Strings{"start:" + std::to_string(sink), "stop:" + std::to_string(sink)}));
-    ASSERT_TRUE(rig.until([&] { return rig.hardware().state().sinkInputs.empty(); }));
+    ASSERT_TRUE(rig.until([&] { return rig.system().state().sinkInputs.empty(); }));
 }
 
-TEST(PulseAudioHardwareTest, ADeviceKeepsItsIdWhenItGoesAndComesBack)
+TEST(PulseAudioSystemTest, ADeviceKeepsItsIdWhenItGoesAndComesBack)
 {
     test::PulseRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
-    const AudioObjectID desk = rig.device("Desk Microphone", true);
-    ASSERT_NE(desk, kAudioObjectUnknown);
+    const std::string desk = rig.device("Desk Microphone", true);
+    ASSERT_EQ(desk, "desk_mic");
     int changes = 0;
-    rig.hardware().onDevicesChanged = [&] { ++changes; };
+    rig.system().onDevicesChanged = [&] { ++changes; };
 
     auto module = rig.server.pactl(
         {"load-module", "module-null-source", "source_name=usb_mic", "description=USB\\ Microphone"});
     ASSERT_TRUE(module);
     module->erase(module->find_last_not_of('\n') + 1);
-    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) != kAudioObjectUnknown; }));
-    const AudioObjectID usb = rig.device("USB Microphone", true);
+    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) != ""; }));
+    const std::string usb = rig.device("USB Microphone", true);
     EXPECT_GT(changes, 0);
 
     ASSERT_TRUE(rig.server.pactl({"unload-module", *module}));
-    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) == kAudioObjectUnknown; }));
-    EXPECT_EQ(rig.hardware().propertyDataSize(usb, AudioProperties::address(kAudioObjectPropertyName)), std::nullopt);
+    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) == ""; }));
+    EXPECT_FALSE(rig.system().setDefaultInput(usb)) << "gone";
     ASSERT_TRUE(
         rig.server.pactl({"load-module", "module-null-source", "source_name=usb_mic", "description=USB\\ Microphone"}));
-    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) != kAudioObjectUnknown; }));
+    ASSERT_TRUE(rig.until([&] { return rig.device("USB Microphone", true) != ""; }));
     EXPECT_EQ(rig.device("USB Microphone", true), usb);
     EXPECT_EQ(rig.device("Desk Microphone", true), desk);
 }
 
-TEST(PulseAudioHardwareTest, TheDefaultInputIsSetByNameAndAChangeByTheUserArrivesOnTheMainQueue)
+TEST(PulseAudioSystemTest, TheDefaultInputIsSetByNameAndAChangeByTheUserArrivesOnTheMainQueue)
 {
     test::PulseRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
-    SystemAudioRouter router(rig.hardware());
+    SystemAudioRouter router(rig.system());
     std::vector<std::string> changes;
-    rig.hardware().onDefaultInputChanged = [&](AudioObjectID, const std::string& name) { changes.push_back(name); };
-    const AudioObjectID desk = rig.device("Desk Microphone", true);
-    const AudioObjectID vendrel = rig.device("Vendrel Remote Mic", true);
+    rig.system().onDefaultInputChanged
+        = [&](const std::optional<AudioDevice>& input) { changes.push_back(input ? input->description : ""); };
+    const std::string desk = rig.device("Desk Microphone", true);
+    const std::string vendrel = rig.device("Vendrel Remote Mic", true);
 
     ASSERT_EQ(rig.defaultInputName(), "Desk Microphone");
     ASSERT_TRUE(router.setDefaultInputDevice(desk));
@@ -141,32 +140,36 @@ TEST(PulseAudioHardwareTest, TheDefaultInputIsSetByNameAndAChangeByTheUserArrive
     ASSERT_TRUE(rig.until([&] { return rig.defaultInputName() == "Desk Microphone"; }));
     EXPECT_EQ(changes, (Strings{"Vendrel Remote Mic", "Desk Microphone"}));
 
-    const AudioObjectID speakers = rig.device("Speakers", false);
+    const std::string speakers = rig.device("Speakers", false);
     EXPECT_FALSE(router.setDefaultInputDevice(speakers)) << "an output is no input";
-    EXPECT_FALSE(router.setDefaultInputDevice(4711));
+    EXPECT_FALSE(router.setDefaultInputDevice("no_such_source"));
     EXPECT_EQ(rig.defaultInputName(), "Desk Microphone");
 }
 
-TEST(PulseAudioHardwareTest, ARecordingClientIsAProcessThatRunsInputUntilItStops)
+TEST(PulseAudioSystemTest, ARecordingOfThisProcessIsNoneOfAnotherProcessUntilItStops)
 {
     test::PulseRig rig;
     ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
-    SystemAudioRouter router(rig.hardware());
+    SystemAudioRouter router(rig.system());
     EXPECT_EQ(router.hasExternalRunningInputClient(), false);
+    const auto ownRecordings = [&] {
+        size_t count = 0;
+        const auto& state = rig.system().state();
+        for (const auto& [index, stream] : state.sourceOutputs) {
+            auto client = state.clients.find(stream.client);
+            count += client != state.clients.end() && client->second.pid == getpid();
+        }
+        return count;
+    };
     {
         // This process records, but it is not "another" process.
         test::PulseRecorder recorder(rig.server.address(), "desk_mic", 16000);
         ASSERT_TRUE(recorder.isOpen()) << recorder.error();
-        ASSERT_TRUE(rig.until([&] { return router.hasExternalRunningInputClient(getpid() + 1) == true; }))
-            << "seen as a recording process";
+        ASSERT_TRUE(rig.until([&] { return ownRecordings() == 1; })) << "the server sees the recording";
+        EXPECT_EQ(rig.system().recordings(), std::vector<AudioRecording>{});
         EXPECT_EQ(router.hasExternalRunningInputClient(), false);
-        const auto processes = AudioProperties::ids(rig.hardware(), kAudioHardwarePropertyProcessObjectList)
-                                   .value_or(std::vector<AudioObjectID>{});
-        ASSERT_EQ(processes.size(), 1u);
-        EXPECT_EQ(AudioProperties::int32Value(
-                      rig.hardware(), processes[0], AudioProperties::address(kAudioProcessPropertyPID)),
-            getpid());
     }
-    EXPECT_TRUE(rig.until([&] { return router.hasExternalRunningInputClient(getpid() + 1) == false; }));
-    EXPECT_EQ(rig.hardware().state().sourceOutputs.size(), 1u) << "the remapped source's own, of no client";
+    EXPECT_TRUE(rig.until([&] { return ownRecordings() == 0; }));
+    EXPECT_EQ(rig.system().state().sourceOutputs.size(), 1u) << "the remapped source's own, of no client";
+    EXPECT_EQ(rig.system().recordings(), std::vector<AudioRecording>{});
 }

@@ -1,0 +1,15 @@
+#include "voice/AudioDeviceHints.h"
+
+namespace tovaro {
+
+AudioDeviceHints AudioDeviceHints::macOS()
+{
+    return {{"Vendrel", "BlackHole"}, {"Wireless Mic Rx", "Studio Display"}};
+}
+
+AudioDeviceHints AudioDeviceHints::linuxDesktop()
+{
+    return {{"Vendrel"}, {}};
+}
+
+} // namespace tovaro
