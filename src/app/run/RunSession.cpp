@@ -62,7 +62,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     Workspace* workspace = &desktop_.workspace();
     EventPoster* poster = &eventPorts.eventPoster;
     const AudioPorts audioPorts = audio_->ports();
-    AudioSystem* audio = &audioPorts.audioSystem;
+    AudioSystem* soundSystem = &audioPorts.audioSystem;
     if (transcriber_) {
         // What the application starts, opens and posts shows in the transcript, whoever does it.
         transcribingLauncher_ = std::make_unique<sim::TranscribingProcessLauncher>(*launcher, desktop_.commandShell(),
@@ -76,11 +76,11 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
         transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(
             *poster, [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
         // The default input and the bridge too, whichever sound system serves them.
-        transcribingAudio_ = std::make_unique<sim::TranscribingAudioSystem>(*audio);
+        transcribingAudio_ = std::make_unique<sim::TranscribingAudioSystem>(*soundSystem);
         launcher = transcribingLauncher_.get();
         workspace = transcribingWorkspace_.get();
         poster = transcribingPoster_.get();
-        audio = transcribingAudio_.get();
+        soundSystem = transcribingAudio_.get();
     }
     workspace_ = workspace;
     const DesktopServices desktopServices{
@@ -109,7 +109,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
         files.relaunchArguments.push_back(std::filesystem::absolute(*options.configFile).string());
     }
     machine_ = std::make_unique<DesktopMachine>(queue_, remote_->ports(), EventPorts{*poster, eventPorts.permissions},
-        AudioPorts{*audio, audioPorts.virtualMicInstallation, audioPorts.deviceHints}, desktopServices,
+        AudioPorts{*soundSystem, audioPorts.virtualMicInstallation, audioPorts.deviceHints}, desktopServices,
         std::move(files));
     delegate_ = std::make_unique<AppDelegate>(machine_->environment());
 }
