@@ -3,10 +3,10 @@
 #include "app/AppTexts.h"
 #include "app/ButtonRouter.h"
 #include "app/ConfigurationActions.h"
+#include "macos/app/LoggingProfileActions.h"
 #include "app/PermissionCenter.h"
 #include "app/RelaunchCommand.h"
 #include "app/VoiceCoordination.h"
-#include "macos/app/LoggingProfileActions.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/RemoteBarViewModel.h"
 
@@ -16,25 +16,13 @@ namespace tovaro {
 
 namespace texts = appTexts::lifecycle;
 
-namespace {
-
-// The Bluetooth daemon's unified log and its logging profile exist on macOS only.
-bool hasUnifiedLog(const AppEnvironment& environment)
-{
-    return environment.desktopFlavour == DesktopFlavour::macOS;
-}
-
-} // namespace
-
 AppDelegate::AppDelegate(const AppEnvironment& environment)
     : env_(environment)
     , configStore_(environment.configFile)
     , dispatcher_(environment.eventPoster, environment.processLauncher, environment.workspace, environment.mainQueue,
           environment.desktopFlavour)
     , hidMonitor_(environment.mainQueue, environment.hidSystem, environment.powerSources, environment.powerStatusTool)
-    , btleLogMonitor_(hasUnifiedLog(environment) ? std::make_unique<BTLEServerLogMonitor>(environment.mainQueue,
-                          environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
-                                                 : nullptr)
+    , btleLogMonitor_(environment.mainQueue, environment.logToolPath.value_or(BTLEServerLogMonitor::defaultExecutable))
     , atvvMonitor_(environment.mainQueue, environment.bluetooth)
     , audioBridge_(environment.audioSystem, PlayoutReserve::Settings{}, environment.audioDeviceHints.loopback)
     , keyHoldScheduler_(environment.mainQueue)
@@ -60,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching()
     vm.desktopFlavour = env_.desktopFlavour;
     router_ = std::make_unique<ButtonRouter>(env_.mainQueue, vm, dispatcher_, keyHoldScheduler_);
     permissionCenter_ = std::make_unique<PermissionCenter>(PermissionCenter::Parts{env_.mainQueue, env_.eventPoster,
-        env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths, hasUnifiedLog(env_)});
+        env_.permissions, env_.workspace, vm, windowHost_, env_.bluetoothProfilePaths});
     voiceCoordination_ = std::make_unique<VoiceCoordination>(
         VoiceCoordination::Parts{env_.mainQueue, atvvMonitor_, audioBridge_, env_.audioSystem, adpcmDecoder_, vm,
             *router_, env_.privilegedShell, env_.bundlePath, env_.virtualMicInstallation},
@@ -68,8 +56,7 @@ void AppDelegate::applicationDidFinishLaunching()
     voiceCoordination_->inputs().setDeviceHints(env_.audioDeviceHints);
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
-    if (hasUnifiedLog(env_))
-        loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
+    loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
 
     // The decoder flag, and a default input left on the virtual microphone by an earlier run is
     // put back.
@@ -150,12 +137,8 @@ void AppDelegate::wireCallbacks()
     });
     // onToggleManualMic, onInstallVirtualMicDriver and onUninstallVirtualMicDriver come with the
     // microphone side, below.
-    vm.onInstallMobileConfig = life_.guard([this] {
-        if (loggingProfile_) loggingProfile_->installMobileConfig();
-    });
-    vm.onRevealMobileConfig = life_.guard([this] {
-        if (loggingProfile_) loggingProfile_->revealMobileConfig();
-    });
+    vm.onInstallMobileConfig = life_.guard([this] { loggingProfile_->installMobileConfig(); });
+    vm.onRevealMobileConfig = life_.guard([this] { loggingProfile_->revealMobileConfig(); });
     vm.onOpenConfigFile = life_.guard([this] { configurationActions_->openConfigFile(); });
     vm.onApplyBatchProfile
         = life_.guard([this](const BatchProfile& profile) { configurationActions_->applyBatchProfile(profile); });
@@ -167,9 +150,8 @@ void AppDelegate::wireCallbacks()
 
     dispatcher_.onToggleMouseMode = life_.guard([this] { configurationActions_->toggleMouseMode(); });
 
-    router_->updateActiveUsage = life_.guard([this](std::optional<std::uint16_t> usage) {
-        if (btleLogMonitor_) btleLogMonitor_->updateActiveUsage(usage);
-    });
+    router_->updateActiveUsage
+        = life_.guard([this](std::optional<std::uint16_t> usage) { btleLogMonitor_.updateActiveUsage(usage); });
     router_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
 
     hidMonitor_.onDeviceInfoChanged = life_.guard([this](const RemoteDeviceInfo& info) { deviceInfoChanged(info); });
@@ -182,22 +164,19 @@ void AppDelegate::wireCallbacks()
         env_.mainQueue.post(life_.guard([this, denied] { vm_->iohidOpenDenied.set(denied); }));
     });
 
-    if (BTLEServerLogMonitor* log = btleLogMonitor_.get()) {
-        log->onRunningChanged = life_.guard([this](bool running) { vm_->isLogStreamRunning.set(running); });
-        log->onRedactedPacket = life_.guard([this](std::int64_t reportID) { redactedPacket(reportID); });
-        log->onUsageEvent
-            = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
-                  router_->logUsageEvent(usage, reportID, bytes);
-              });
-        log->onError = life_.guard([this](const std::string& message) { logStreamError(message); });
-    }
+    btleLogMonitor_.onRunningChanged = life_.guard([this](bool running) { vm_->isLogStreamRunning.set(running); });
+    btleLogMonitor_.onRedactedPacket = life_.guard([this](std::int64_t reportID) { redactedPacket(reportID); });
+    btleLogMonitor_.onUsageEvent
+        = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const BTLEServerLogMonitor::Bytes& bytes) {
+              router_->logUsageEvent(usage, reportID, bytes);
+          });
+    btleLogMonitor_.onError = life_.guard([this](const std::string& message) { logStreamError(message); });
 
     configurationActions_->updateStatusIcon = life_.guard([this] { updateStatusIcon(); });
     configurationActions_->schedulePopoverLayoutSync = life_.guard([this] { schedulePopoverLayoutSync(); });
     configurationActions_->refreshAccessibilityStatus = life_.guard([this] { refreshAccessibilityStatus(); });
     permissionCenter_->refreshAudioInputState = life_.guard([this] { refreshAudioInputState(); });
-    if (loggingProfile_)
-        loggingProfile_->openProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
+    loggingProfile_->openProfilesSettings = life_.guard([this] { permissionCenter_->openProfilesSettings(); });
 
     // The voice monitor's callbacks (its state changes too) and the view model's microphone and
     // driver callbacks.
@@ -212,10 +191,8 @@ void AppDelegate::startMonitors()
     dispatcher_.releaseAllHeld();
     if (vm_) vm_->isLogRedacted.set(false);
     hidMonitor_.start();
-    if (btleLogMonitor_) {
-        btleLogMonitor_->setTargetDeviceUUID(hidMonitor_.physicalUUID());
-        if (hasLogChannel()) btleLogMonitor_->start();
-    }
+    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
+    if (hasLogChannel()) btleLogMonitor_.start();
     atvvMonitor_.start();
     appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(texts::monitorsStarted),
         std::string(texts::monitorsStartedSummary), false);
@@ -225,7 +202,7 @@ void AppDelegate::deviceInfoChanged(const RemoteDeviceInfo& info)
 {
     if (!vm_) return;
     vm_->deviceInfo.set(info);
-    if (btleLogMonitor_) btleLogMonitor_->setTargetDeviceUUID(hidMonitor_.physicalUUID());
+    btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
     updateStatusIcon();
     if (info.connected) atvvMonitor_.tryConnectIfNeeded();
 }
@@ -278,7 +255,7 @@ void AppDelegate::applicationWillTerminate()
     keyHoldScheduler_.cancelAll();
     dispatcher_.releaseAllHeld();
     hidMonitor_.stop();
-    if (btleLogMonitor_) btleLogMonitor_->stop();
+    btleLogMonitor_.stop();
     atvvMonitor_.stop();
 }
 

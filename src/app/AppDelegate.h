@@ -105,8 +105,7 @@ public:
     RemoteBarViewModel* vm() { return vm_.get(); }
     ActionDispatcher& dispatcher() { return dispatcher_; }
     HidRemoteMonitor& hidMonitor() { return hidMonitor_; }
-    // The unified-log channel: only on macOS, absent on the Linux desktop.
-    BTLEServerLogMonitor* btleLogMonitor() { return btleLogMonitor_.get(); }
+    BTLEServerLogMonitor& btleLogMonitor() { return btleLogMonitor_; }
     ATVVVoiceMonitor& atvvMonitor() { return atvvMonitor_; }
     VirtualMicAudioBridge& audioBridge() { return audioBridge_; }
     ATVVADPCMDecoder& adpcmDecoder() { return adpcmDecoder_; }
@@ -116,7 +115,6 @@ public:
     ButtonRouter* router() { return router_.get(); }
     PermissionCenter* permissions() { return permissionCenter_.get(); }
     ConfigurationActions* configurationActions() { return configurationActions_.get(); }
-    // Absent until launch, and on the Linux desktop, which has no logging profile.
     LoggingProfileActions* loggingProfile() { return loggingProfile_.get(); }
     VoiceCoordination* voiceCoordination() { return voiceCoordination_.get(); }
     const LaunchOptions& launchOptions() const { return launchOptions_; }
@@ -133,7 +131,7 @@ private:
     std::unique_ptr<RemoteBarViewModel> vm_;
     ActionDispatcher dispatcher_;
     HidRemoteMonitor hidMonitor_;
-    std::unique_ptr<BTLEServerLogMonitor> btleLogMonitor_;
+    BTLEServerLogMonitor btleLogMonitor_;
     ATVVVoiceMonitor atvvMonitor_;
     VirtualMicAudioBridge audioBridge_;
     ATVVADPCMDecoder adpcmDecoder_;

@@ -65,7 +65,6 @@ PermissionCenter::~PermissionCenter()
 
 bool PermissionCenter::isLoggingProfileInstalled() const
 {
-    if (!parts_.hasLoggingProfile) return false;
     const auto& paths = parts_.bluetoothProfilePaths;
     if (paths.size() >= 2) return BluetoothLogProfileDetector::isInstalled(paths[0], paths[1]);
     return BluetoothLogProfileDetector::isInstalled();

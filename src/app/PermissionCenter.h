@@ -40,9 +40,6 @@ public:
         const WindowHost& windows;
         // The two managed-preference files of the logging profile; empty: the system's.
         std::vector<std::filesystem::path> bluetoothProfilePaths;
-        // Whether the desktop has the logging profile at all (macOS); without it, it is never
-        // installed.
-        bool hasLoggingProfile = true;
     };
 
     explicit PermissionCenter(Parts parts);

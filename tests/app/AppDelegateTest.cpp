@@ -115,10 +115,10 @@ TEST_F(AppDelegateTest, EveryCallbackIsWiredBeforeTheFirstMonitorStarts)
             {"iohid.onDeviceInfoChanged", bool(app.hidMonitor().onDeviceInfoChanged)},
             {"iohid.onUsageEvent", bool(app.hidMonitor().onUsageEvent)},
             {"iohid.onAccessDenied", bool(app.hidMonitor().onAccessDenied)},
-            {"log.onRunningChanged", bool(app.btleLogMonitor()->onRunningChanged)},
-            {"log.onRedactedPacket", bool(app.btleLogMonitor()->onRedactedPacket)},
-            {"log.onUsageEvent", bool(app.btleLogMonitor()->onUsageEvent)},
-            {"log.onError", bool(app.btleLogMonitor()->onError)},
+            {"log.onRunningChanged", bool(app.btleLogMonitor().onRunningChanged)},
+            {"log.onRedactedPacket", bool(app.btleLogMonitor().onRedactedPacket)},
+            {"log.onUsageEvent", bool(app.btleLogMonitor().onUsageEvent)},
+            {"log.onError", bool(app.btleLogMonitor().onError)},
             {"atvv.onStateChanged", bool(app.atvvMonitor().onStateChanged)},
             {"atvv.onCapabilities", bool(app.atvvMonitor().onCapabilities)},
             {"atvv.onAudioSync", bool(app.atvvMonitor().onAudioSync)},
@@ -180,7 +180,7 @@ TEST_F(AppDelegateTest, HidReportOfTheAttachedRemoteRunsItsBinding)
     AppDelegate& app = h.launch();
     h.attachRemote("uuid-abc");
     EXPECT_TRUE(app.vm()->deviceInfo->connected);
-    EXPECT_EQ(app.btleLogMonitor()->targetDeviceUUID(), "UUID-ABC");
+    EXPECT_EQ(app.btleLogMonitor().targetDeviceUUID(), "UUID-ABC");
     h.sendUsage(0x0041);
     h.sendUsage(0);
     const auto keys = h.poster.keyboardEvents();
@@ -197,7 +197,7 @@ TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
     RemoteBarViewModel& vm = *app.vm();
     vm.markProfileVerified(true);
 
-    app.btleLogMonitor()->onRedactedPacket(3);
+    app.btleLogMonitor().onRedactedPacket(3);
     EXPECT_TRUE(vm.isLogRedacted.get());
     EXPECT_FALSE(vm.profileVerified.get());
     EXPECT_EQ(vm.redactedCount.get(), 1);
@@ -210,18 +210,18 @@ TEST_F(AppDelegateTest, LogMonitorEventsBecomeRowsAndState)
     EXPECT_EQ(redacted.actionSummary, "安装蓝牙调试描述文件后可解码");
     EXPECT_TRUE(redacted.isWarning);
 
-    app.btleLogMonitor()->onError("log: exited with status 1");
+    app.btleLogMonitor().onError("log: exited with status 1");
     const SignalLogEntry error = vm.logs->front();
     EXPECT_EQ(error.code, "ERR");
     EXPECT_EQ(error.event, "日志流提示");
     EXPECT_EQ(error.actionSummary, "log: exited with status 1");
     EXPECT_TRUE(error.isWarning);
 
-    app.btleLogMonitor()->onRunningChanged(true);
+    app.btleLogMonitor().onRunningChanged(true);
     EXPECT_TRUE(vm.isLogStreamRunning.get());
 
     // A decoded report through the log channel proves the profile again.
-    app.btleLogMonitor()->onUsageEvent(0x0041, 1, {0x07});
+    app.btleLogMonitor().onUsageEvent(0x0041, 1, {0x07});
     EXPECT_FALSE(vm.isLogRedacted.get());
     EXPECT_TRUE(vm.profileVerified.get());
     EXPECT_EQ(vm.logs->front().rawHex, "R1: 07");
@@ -241,7 +241,7 @@ TEST_F(AppDelegateTest, LogChannelStartsOnlyWithALogTool)
 {
     AppDelegate& app = h.launch();
     EXPECT_FALSE(app.hasLogChannel());
-    EXPECT_FALSE(app.btleLogMonitor()->isStreamWanted());
+    EXPECT_FALSE(app.btleLogMonitor().isStreamWanted());
 }
 
 TEST_F(AppDelegateTest, RestartingMonitorsReleasesHeldKeysAndClearsRedaction)
@@ -329,27 +329,6 @@ TEST_F(AppDelegateTest, TheMenuBarItemsClickShowsThePopoverActivatedAndTheNextOn
     app.togglePopover();
     EXPECT_EQ(shown.size(), 3u);
     EXPECT_EQ(closes, 1);
-}
-
-// The unified log and its logging profile are macOS's: a Linux desktop gets neither, and what
-// would reach them does nothing.
-TEST_F(AppDelegateTest, OnALinuxDesktopThereIsNoLogChannelAndNoLoggingProfile)
-{
-    h.desktopFlavour = DesktopFlavour::linuxDesktop;
-    AppDelegate& app = h.launch();
-    EXPECT_EQ(app.btleLogMonitor(), nullptr);
-    EXPECT_EQ(app.loggingProfile(), nullptr);
-    RemoteBarViewModel& vm = *app.vm();
-    vm.onInstallMobileConfig();
-    vm.onRevealMobileConfig();
-    EXPECT_TRUE(h.workspace.requests().empty());
-    h.queue.advance(PermissionCenter::pollInterval);
-    EXPECT_FALSE(vm.isBluetoothLogProfileInstalled.get());
-    // The remote's buttons still work without it.
-    h.attachRemote();
-    bind("0x0041", test::actions::systemAction("lockScreen"));
-    h.sendUsage(0x0041);
-    EXPECT_FALSE(h.launcher.launches().empty());
 }
 
 TEST_F(AppDelegateTest, OnALinuxDesktopTheDesktopActionsAndTheirTextsFollowThatDesktop)

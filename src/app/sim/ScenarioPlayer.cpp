@@ -111,9 +111,7 @@ void ScenarioPlayer::sendReport(const HidReport& report)
 void ScenarioPlayer::feedLogLine(const LogLine& line)
 {
     // The same path as the tool's standard output: splitting, parsing, attribution, delivery.
-    if (!delegate_) return;
-    // A desktop without the unified log (Linux) has no channel to hear the line.
-    if (BTLEServerLogMonitor* log = delegate_->btleLogMonitor()) log->feedStandardOutput(line.text + "\n");
+    if (delegate_) delegate_->btleLogMonitor().feedStandardOutput(line.text + "\n");
 }
 
 void ScenarioPlayer::notifyVoiceService(const AtvvNotification& notification)
