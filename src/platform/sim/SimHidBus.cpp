@@ -74,18 +74,19 @@ SimHidBus::~SimHidBus() = default;
 
 HidError SimHidBus::macError(HidError::Kind kind)
 {
-    // IOKit's result codes, printed as the signed 32-bit numbers they are.
+    // The Mac's HID result codes (0xE00002E2 not permitted, 0xE00002C0 no device, 0xE00002C5
+    // exclusive access, 0xE00002BC error), printed as the signed 32-bit numbers they are.
     switch (kind) {
     case HidError::Kind::accessDenied:
-        return {kind, "-536870174"}; // kIOReturnNotPermitted
+        return {kind, "-536870174"};
     case HidError::Kind::noDevice:
-        return {kind, "-536870208"}; // kIOReturnNoDevice
+        return {kind, "-536870208"};
     case HidError::Kind::busy:
-        return {kind, "-536870203"}; // kIOReturnExclusiveAccess
+        return {kind, "-536870203"};
     case HidError::Kind::failed:
         break;
     }
-    return {HidError::Kind::failed, "-536870212"}; // kIOReturnError
+    return {HidError::Kind::failed, "-536870212"};
 }
 
 std::vector<HidDeviceInfo> SimHidBus::enumerate(uint16_t vendorId, uint16_t productId)

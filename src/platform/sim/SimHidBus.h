@@ -55,7 +55,7 @@ private:
 // started here sees the ones with its vendor and product id. Callbacks are delivered the way the
 // platform does it: later, as tasks of the main queue, and only to watches that still exist then.
 // The simulated machine is a Mac: errors carry macOS's words for them, its HID result codes
-// (kIOReturnNotPermitted reads -536870174). Main queue only.
+// ("not permitted" reads -536870174). Main queue only.
 class SimHidBus final : public HidSystem {
 public:
     explicit SimHidBus(MainQueue& main);
