@@ -244,7 +244,9 @@ TEST_P(BluezVoiceTest, ALinkLostMidStreamReleasesTheVoiceKeyAndTheMonitorReconne
                             R"({"t":0.0025,"atvvAudio":"00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00 11 22 33"})"
                             "\n"),
         "played 2");
-    ASSERT_TRUE(queue.runUntil([&] { return audio.size() == 1; }));
+    // With acquired sockets the control and the audio characteristic are read by two threads, so
+    // the start may be delivered just after the first audio.
+    ASSERT_TRUE(queue.runUntil([&] { return audio.size() == 1 && !voice.empty(); }));
     ASSERT_EQ(voice, std::vector<std::string>{"pressed 04 01 02 09"});
 
     ASSERT_EQ(standin->ask({{"cmd", "disconnect"}}), "ok");
