@@ -151,12 +151,7 @@ std::optional<std::string> BluezBus::unixSocketOf(const std::string& address)
     return std::nullopt;
 }
 
-namespace {
-
-// Whether the socket of a unix address takes connections; absent when it does or when the
-// address is of another kind. The bus library does not clean up after a connection that fails
-// to start, so an unreachable socket is found out here first.
-std::optional<BluezError> unreachable(const std::string& address)
+std::optional<BluezError> BluezBus::unreachable(const std::string& address)
 {
     auto path = BluezBus::unixSocketOf(address);
     if (!path) return std::nullopt;
@@ -175,8 +170,6 @@ std::optional<BluezError> unreachable(const std::string& address)
                                        : "System.Error.ECONNREFUSED";
     return BluezError{name, std::strerror(error)};
 }
-
-} // namespace
 
 BluezBus::BluezBus(MainQueue& main, const std::string& address, EventHandler onEvent)
     : main_(main)

@@ -75,6 +75,10 @@ public:
     // "abstract" key (an abstract name starts with a NUL byte here); escapes (%XX) are decoded.
     // Absent for other transports and for malformed addresses.
     static std::optional<std::string> unixSocketOf(const std::string& address);
+    // Whether the socket of a unix address takes connections: absent when it does or when the
+    // address is of another kind. The bus library does not clean up after a connection that fails
+    // to start, so whoever connects to an address finds an unreachable socket out with this first.
+    static std::optional<BluezError> unreachable(const std::string& address);
 
     // Connects at once; a refused or missing bus shows in connectError() and nothing is ever
     // delivered then. `onEvent` runs on the main queue for every signal from BlueZ.

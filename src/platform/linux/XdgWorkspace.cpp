@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Text.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/linux/BluezBus.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -205,11 +206,12 @@ void XdgWorkspace::revealInFileViewer(const std::string& path)
 
 bool XdgWorkspace::showInFileManager(const std::string& path)
 {
+    const std::string& address = settings_.sessionBusAddress;
+    if (!sessionBus_ && !address.empty() && BluezBus::unreachable(address)) return false;
     try {
         if (!sessionBus_)
-            sessionBus_ = settings_.sessionBusAddress.empty()
-                ? sdbus::createSessionBusConnection()
-                : sdbus::createSessionBusConnectionWithAddress(settings_.sessionBusAddress);
+            sessionBus_ = address.empty() ? sdbus::createSessionBusConnection()
+                                          : sdbus::createSessionBusConnectionWithAddress(address);
         auto fileManager
             = sdbus::createProxy(*sessionBus_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1");
         fileManager->callMethod("ShowItems")
