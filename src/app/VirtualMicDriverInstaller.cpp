@@ -1,7 +1,8 @@
 #include "app/VirtualMicDriverInstaller.h"
 
 #include "app/DriverInstallerTexts.h"
-#include "platform/linux/UnavailablePrivilegedShell.h"
+#include "macos/app/HalDriverCommands.h"
+#include "platform/UnavailablePrivilegedShell.h"
 #include "ui/RemoteBarViewModel.h"
 
 #include <system_error>
@@ -38,30 +39,17 @@ VirtualMicDriverInstaller::~VirtualMicDriverInstaller() = default;
 
 std::string VirtualMicDriverInstaller::shellQuoted(std::string_view path)
 {
-    std::string out = "'";
-    for (char c : path) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
+    return halDriverCommands::shellQuoted(path);
 }
 
 std::string VirtualMicDriverInstaller::installCommand(const std::filesystem::path& package)
 {
-    const std::string d = shellQuoted(installedPath);
-    const std::string s = shellQuoted(package.string());
-    return "mkdir -p /Library/Audio/Plug-Ins/HAL && rm -rf " + d + " && ditto " + s + " " + d
-        + " && chown -R root:wheel " + d + " && chmod 755 " + d + " " + d + "/Contents " + d + "/Contents/MacOS " + d
-        + "/Contents/MacOS/VendrelVirtualMic && chmod 644 " + d
-        + "/Contents/Info.plist && launchctl kickstart -kp system/com.apple.audio.coreaudiod";
+    return halDriverCommands::install(package);
 }
 
 std::string VirtualMicDriverInstaller::uninstallCommand()
 {
-    return "rm -rf " + shellQuoted(installedPath) + " && launchctl kickstart -kp system/com.apple.audio.coreaudiod";
+    return halDriverCommands::uninstall();
 }
 
 std::optional<std::filesystem::path> VirtualMicDriverInstaller::virtualMicDriverURL() const

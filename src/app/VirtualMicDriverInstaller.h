@@ -2,6 +2,7 @@
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "macos/app/HalDriverCommands.h"
 #include "platform/PrivilegedShell.h"
 #include "platform/VirtualMicInstallation.h"
 
@@ -25,7 +26,7 @@ class RemoteBarViewModel;
 // Main queue only.
 class VirtualMicDriverInstaller {
 public:
-    static constexpr std::string_view installedPath = "/Library/Audio/Plug-Ins/HAL/VendrelVirtualMic.driver";
+    static constexpr std::string_view installedPath = halDriverCommands::installedPath;
     static constexpr std::string_view fallbackPackagePath
         = "/Applications/Tovaro.app/Contents/Resources/VendrelVirtualMic.driver";
     static constexpr std::string_view packageName = "VendrelVirtualMic.driver";

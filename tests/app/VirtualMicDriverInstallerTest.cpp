@@ -4,7 +4,7 @@
 #include "core/Files.h"
 #include "core/ManualMainQueue.h"
 #include "model/AppConfig.h"
-#include "platform/linux/UnavailablePrivilegedShell.h"
+#include "platform/UnavailablePrivilegedShell.h"
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimPrivilegedShell.h"
 #include "platform/sim/SimUserDefaults.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/UnavailablePrivilegedShell.h"
+#include "platform/UnavailablePrivilegedShell.h"
 
 namespace tovaro {
 
