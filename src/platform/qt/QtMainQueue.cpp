@@ -85,11 +85,14 @@ void QtMainQueue::requestWake()
 
 void QtMainQueue::drain()
 {
-    // Cleared before the pipe is emptied and the schedule read, so a task added after this point
-    // writes a new byte and is not missed.
-    wakePending_.store(false);
+    // The pipe is emptied before the flag is cleared. Cleared first, a task added in between
+    // would write its byte and see it swallowed by this read, leaving the flag set with an empty
+    // pipe: every later post from another thread would then wait for a timer to come round.
+    // Emptied first, a byte written after the clear stays for the next pass, and a task added
+    // before the clear is due by this pass's time.
     char buffer[64];
     while (::read(wakeRead_.get(), buffer, sizeof buffer) > 0) { }
+    wakePending_.store(false);
     // Only what is due when the pass starts: a task that keeps re-posting itself runs once per
     // pass and leaves the loop free to handle its own events in between.
     const double passTime = now();
