@@ -220,15 +220,9 @@ bool XdgWorkspace::showInFileManager(const std::string& path)
             .withArguments(std::vector<std::string>{fileURL(path)}, std::string());
         return true;
     } catch (const sdbus::Error&) {
-        // No session bus, or no file manager on it: the caller opens the folder instead. A broken
-        // connection is made anew at the next reveal.
-        if (sessionBus_) {
-            try {
-                sessionBus_->getUniqueName();
-            } catch (const sdbus::Error&) {
-                sessionBus_.reset();
-            }
-        }
+        // No session bus, or no file manager on it: the caller opens the folder instead. Reveals
+        // are rare, so the next one simply connects anew rather than trusting this connection.
+        sessionBus_.reset();
         return false;
     }
 }
