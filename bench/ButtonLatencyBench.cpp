@@ -84,7 +84,7 @@ void pressLatency(benchmark::State& state, uint16_t usage)
         app.queue.advance(0.2);
         if (micros.size() % 512 == 0) app.machine.poster.clear();
     }
-    if (app.machine.poster.keyboardEvents().empty() && !micros.empty()) state.SkipWithError("no key event was posted");
+    if (app.machine.poster.keyStrokes().empty() && !micros.empty()) state.SkipWithError("no key event was posted");
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
 }

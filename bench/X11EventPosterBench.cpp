@@ -46,8 +46,8 @@ void measure(benchmark::State& state, EventPoster& poster, ManualMainQueue& queu
     // The transcribing poster reports each event once it was handed to the real one.
     std::optional<Steady::time_point> firstKeyDownPosted;
     sim::TranscribingEventPoster timing(poster, [&](const SimEventPoster::Event& event) {
-        const auto* key = std::get_if<KeyboardEvent>(&event);
-        if (key && key->type == KeyboardEvent::Type::keyDown && !firstKeyDownPosted) firstKeyDownPosted = Steady::now();
+        const auto* key = std::get_if<KeyStroke>(&event);
+        if (key && key->down && !key->modifierChange && !firstKeyDownPosted) firstKeyDownPosted = Steady::now();
     });
     SimProcessLauncher launcher;
     SimWorkspace workspace;

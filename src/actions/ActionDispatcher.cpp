@@ -1,6 +1,7 @@
 #include "actions/ActionDispatcher.h"
 
 #include "core/Text.h"
+#include "model/MacKeyCodes.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Workspace.h"
 
@@ -10,13 +11,7 @@ namespace tovaro {
 
 namespace {
 
-// Text is typed as key 0 events that carry the characters.
-constexpr uint16_t textCarrierKey = 0;
 constexpr int textChunkUnits = 20;
-
-// Media keys travel as auxiliary-control buttons in data1: key type, then the key state.
-constexpr int64_t mediaKeyPressed = 0xA00;
-constexpr int64_t mediaKeyReleased = 0xB00;
 
 // Modifier step timings in milliseconds.
 constexpr int tapUpMS = 45;
@@ -24,32 +19,6 @@ constexpr int holdUpMS = 120;
 constexpr int doubleTapTimesMS[] = {0, 35, 115, 155};
 constexpr int chordSpacingMS = 25;
 constexpr int chordReleaseAfterMS = 35;
-
-struct ModifierBits {
-    uint64_t mask;
-    uint64_t deviceBit;
-};
-
-ModifierBits bitsOf(ModifierName modifier)
-{
-    switch (modifier) {
-    case ModifierName::command:
-        return {eventFlags::command, 0x8};
-    case ModifierName::option:
-        return {eventFlags::alternate, 0x20};
-    case ModifierName::control:
-        return {eventFlags::control, 0x1};
-    case ModifierName::shift:
-        return {eventFlags::shift, 0x2};
-    case ModifierName::fn:
-        return {eventFlags::secondaryFn, 0};
-    case ModifierName::rightOption:
-        return {eventFlags::alternate, 0x40};
-    case ModifierName::rightCommand:
-        return {eventFlags::command, 0x10};
-    }
-    return {0, 0};
-}
 
 // Valid entries of the action's modifier list, duplicates dropped keeping the first.
 std::vector<ModifierName> modifierList(const MappedAction& action)
@@ -63,7 +32,7 @@ std::vector<ModifierName> modifierList(const MappedAction& action)
 // Permission can be withdrawn at any moment: every event is checked once more as it goes out.
 template <typename Event> void postIfPermitted(EventPoster& poster, const Event& event)
 {
-    if (poster.isAccessibilityTrusted() && poster.preflightPostEventAccess()) poster.post(event);
+    if (poster.access().allowed()) poster.post(event);
 }
 
 // "~" and "~/..." name the user's home folder.
@@ -100,17 +69,14 @@ bool ActionDispatcher::hasEventPostPermission() const
 
 bool ActionDispatcher::permitted() const
 {
-    return poster_.isAccessibilityTrusted() && poster_.preflightPostEventAccess();
+    return poster_.access().allowed();
 }
 
-uint64_t ActionDispatcher::modifierFlags(std::span<const ModifierName> modifiers)
+ModifierKeys ActionDispatcher::modifierKeys(std::span<const ModifierName> modifiers)
 {
-    uint64_t flags = eventFlags::nonCoalesced;
-    for (ModifierName m : modifiers) {
-        auto bits = bitsOf(m);
-        flags |= bits.mask | bits.deviceBit;
-    }
-    return flags;
+    ModifierKeys keys;
+    for (ModifierName m : modifiers) keys.insert(modifierKey(m));
+    return keys;
 }
 
 std::vector<std::u16string> ActionDispatcher::chunkUTF16(std::u16string_view units, int maxUnits)
@@ -145,8 +111,11 @@ bool ActionDispatcher::trigger(const MappedAction& action)
         return true;
     case ActionKind::keyCombo: {
         if (!permitted() || !action.keyCode) return false;
+        // A code that names no key cannot be posted.
+        auto key = keyForMacKeyCode(*action.keyCode);
+        if (!key) return false;
         Guard guard(life_->lock);
-        return keyCombo(*action.keyCode, modifierList(action));
+        return keyCombo(*key, modifierList(action));
     }
     case ActionKind::modifierTap: {
         if (!permitted()) return false;
@@ -201,19 +170,17 @@ bool ActionDispatcher::trigger(const MappedAction& action)
 }
 
 // Lock held.
-bool ActionDispatcher::keyCombo(uint16_t keyCode, const std::vector<ModifierName>& modifiers)
+bool ActionDispatcher::keyCombo(Key key, const std::vector<ModifierName>& modifiers)
 {
-    auto down = poster_.createKeyboardEvent(keyCode, true);
-    auto up = poster_.createKeyboardEvent(keyCode, false);
-    if (!down || !up) return false;
+    if (!poster_.isReady()) return false;
     // Only what this combination pressed is released again: a modifier that could not be pressed
     // (permission withdrawn meanwhile) must not take a count away from another holder.
     std::vector<ModifierName> pressed;
     for (ModifierName m : modifiers)
         if (setModifier(m, true)) pressed.push_back(m);
-    down->flags = up->flags = modifierFlags(activeModifiers_);
-    postIfPermitted(poster_, *down);
-    postIfPermitted(poster_, *up);
+    const ModifierKeys held = modifierKeys(activeModifiers_);
+    postIfPermitted(poster_, KeyStroke{key, true, held});
+    postIfPermitted(poster_, KeyStroke{key, false, held});
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) setModifier(*it, false);
     return true;
 }
@@ -246,11 +213,8 @@ bool ActionDispatcher::setModifier(ModifierName modifier, bool down)
 // Lock held; activeModifiers_ already holds the state after this change.
 void ActionDispatcher::postFlagsChanged(ModifierName modifier, bool down)
 {
-    auto event = poster_.createKeyboardEvent(keyCode(modifier), down);
-    if (!event) return;
-    event->type = KeyboardEvent::Type::flagsChanged;
-    event->flags = modifierFlags(activeModifiers_);
-    postIfPermitted(poster_, *event);
+    if (!poster_.isReady()) return;
+    postIfPermitted(poster_, KeyStroke{modifierKey(modifier), down, modifierKeys(activeModifiers_), true});
 }
 
 std::vector<ActionDispatcher::ModifierStep> ActionDispatcher::chordSteps(const std::vector<ModifierName>& modifiers)
@@ -301,12 +265,9 @@ void ActionDispatcher::performStep(const ModifierStep& step, ModifierSequence& s
 
 bool ActionDispatcher::postMediaKey(MediaAction media)
 {
-    int64_t keyType = static_cast<int64_t>(nxKeyType(media)) << 16;
-    auto press = poster_.createSystemDefinedEvent(keyType | mediaKeyPressed);
-    auto release = poster_.createSystemDefinedEvent(keyType | mediaKeyReleased);
-    if (!press || !release) return false;
-    postIfPermitted(poster_, *press);
-    postIfPermitted(poster_, *release);
+    if (!poster_.isReady()) return false;
+    postIfPermitted(poster_, MediaKeyStroke{mediaKey(media), true});
+    postIfPermitted(poster_, MediaKeyStroke{mediaKey(media), false});
     return true;
 }
 
@@ -318,22 +279,17 @@ bool ActionDispatcher::performSystemAction(SystemAction action)
         return true;
     }
     Guard guard(life_->lock);
-    return keyCombo(how.keyCode, std::vector<ModifierName>(how.modifiers.begin(), how.modifiers.end()));
+    return keyCombo(how.key, std::vector<ModifierName>(how.modifiers.begin(), how.modifiers.end()));
 }
 
 bool ActionDispatcher::postText(const std::string& text)
 {
     Guard guard(life_->lock);
     // Typed characters see the modifiers other actions hold, like every other key event.
-    uint64_t flags = modifierFlags(activeModifiers_);
+    const ModifierKeys held = modifierKeys(activeModifiers_);
     for (const std::u16string& chunk : chunkUTF16(std::string_view(text), textChunkUnits)) {
-        auto down = poster_.createKeyboardEvent(textCarrierKey, true);
-        auto up = poster_.createKeyboardEvent(textCarrierKey, false);
-        if (!down || !up) return false;
-        down->unicodeString = up->unicodeString = chunk;
-        down->flags = up->flags = flags;
-        postIfPermitted(poster_, *down);
-        postIfPermitted(poster_, *up);
+        if (!poster_.isReady()) return false;
+        postIfPermitted(poster_, TypedText{chunk, held});
     }
     return true;
 }

@@ -58,10 +58,10 @@ public:
     // and stops the air-mouse loop.
     void releaseAllHeld();
 
-    // Accessibility trust and event-post access both granted.
+    // Synthetic input is allowed and takes effect.
     bool hasEventPostPermission() const;
-    // The flags word of a synthetic keyboard event while `modifiers` are down.
-    static uint64_t modifierFlags(std::span<const ModifierName> modifiers);
+    // The modifier keys down while `modifiers` are.
+    static ModifierKeys modifierKeys(std::span<const ModifierName> modifiers);
     // Splits UTF-16 text into chunks of at most `maxUnits` units (below 1 counts as 1) without
     // splitting a surrogate pair; a single-unit chunk that would split one takes both units.
     static std::vector<std::u16string> chunkUTF16(std::u16string_view units, int maxUnits);
@@ -111,7 +111,7 @@ private:
     using Guard = std::lock_guard<std::recursive_mutex>;
 
     bool permitted() const;
-    bool keyCombo(uint16_t keyCode, const std::vector<ModifierName>& modifiers);
+    bool keyCombo(Key key, const std::vector<ModifierName>& modifiers);
     bool setModifier(ModifierName modifier, bool down);
     void postFlagsChanged(ModifierName modifier, bool down);
     void runModifierSteps(const std::vector<ModifierStep>& steps);

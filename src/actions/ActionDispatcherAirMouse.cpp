@@ -144,9 +144,8 @@ void ActionDispatcher::mouseTick(uint64_t loopToken)
     if (!position) return;
     double speed = std::min((queue_.now() - *mouseStartedAt_) * acceleration + initialSpeed, maximumSpeed);
     Vector step = mouseVector(h, v, speed);
-    auto moved = poster_.createMouseEvent(
-        MouseEvent::Type::mouseMoved, ScreenPoint{position->x + step.dx, position->y + step.dy});
-    if (moved) poster_.post(*moved);
+    if (!poster_.isReady()) return;
+    poster_.post(PointerEvent{PointerEvent::Kind::move, ScreenPoint{position->x + step.dx, position->y + step.dy}, 0});
 }
 
 // Lock held.
@@ -155,21 +154,17 @@ void ActionDispatcher::click(bool rightButton)
     if (!permitted()) return;
     auto position = poster_.cursorPosition();
     if (!position) return;
-    auto down = poster_.createMouseEvent(
-        rightButton ? MouseEvent::Type::rightMouseDown : MouseEvent::Type::leftMouseDown, *position);
-    auto up = poster_.createMouseEvent(
-        rightButton ? MouseEvent::Type::rightMouseUp : MouseEvent::Type::leftMouseUp, *position);
-    if (!down || !up) return;
-    down->clickState = up->clickState = 1;
-    poster_.post(*down);
-    poster_.post(*up);
+    if (!poster_.isReady()) return;
+    using Kind = PointerEvent::Kind;
+    poster_.post(PointerEvent{rightButton ? Kind::rightDown : Kind::leftDown, *position, 1});
+    poster_.post(PointerEvent{rightButton ? Kind::rightUp : Kind::leftUp, *position, 1});
 }
 
 // Lock held.
 void ActionDispatcher::scroll(int32_t lines)
 {
     if (!permitted()) return;
-    if (auto event = poster_.createScrollWheelEvent(lines)) poster_.post(*event);
+    if (poster_.isReady()) poster_.post(ScrollEvent{lines});
 }
 
 } // namespace tovaro

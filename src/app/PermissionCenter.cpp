@@ -76,11 +76,10 @@ void PermissionCenter::refreshAccessibilityStatus()
 
     // Published values tell their observers only about real changes, so an unchanged poll
     // publishes nothing.
-    const bool ax = parts_.eventPoster.isAccessibilityTrusted();
-    const bool postEvent = parts_.eventPoster.preflightPostEventAccess();
-    vm.isAXTrusted.set(ax);
-    vm.isPostEventTrusted.set(postEvent);
-    vm.isAccessibilityTrusted.set(ax && postEvent);
+    const EventAccess access = parts_.eventPoster.access();
+    vm.isEventControlGranted.set(access.granted);
+    vm.isEventPostingEffective.set(access.effective);
+    vm.isAccessibilityTrusted.set(access.allowed());
 
     vm.bluetoothPermission.set(bluetoothPermission(parts_.permissions.bluetoothState()));
     const SystemPermissionState input = remotePermission(parts_.permissions.remoteAccess());

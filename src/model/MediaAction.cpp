@@ -10,16 +10,16 @@ struct Row {
     MediaAction media;
     std::string_view raw;
     std::string_view label;
-    int nxKeyType;
+    MediaKey key;
 };
 
 constexpr std::array<Row, 6> rows{{
-    {MediaAction::volumeUp, "volume_up", "音量加", 0}, // NX_KEYTYPE_SOUND_UP
-    {MediaAction::volumeDown, "volume_down", "音量减", 1}, // NX_KEYTYPE_SOUND_DOWN
-    {MediaAction::mute, "mute", "静音", 7}, // NX_KEYTYPE_MUTE
-    {MediaAction::playPause, "play_pause", "播放 / 暂停", 16}, // NX_KEYTYPE_PLAY
-    {MediaAction::nextTrack, "next", "下一曲", 17}, // NX_KEYTYPE_NEXT
-    {MediaAction::previousTrack, "previous", "上一曲", 18}, // NX_KEYTYPE_PREVIOUS
+    {MediaAction::volumeUp, "volume_up", "音量加", MediaKey::volumeUp},
+    {MediaAction::volumeDown, "volume_down", "音量减", MediaKey::volumeDown},
+    {MediaAction::mute, "mute", "静音", MediaKey::mute},
+    {MediaAction::playPause, "play_pause", "播放 / 暂停", MediaKey::playPause},
+    {MediaAction::nextTrack, "next", "下一曲", MediaKey::nextTrack},
+    {MediaAction::previousTrack, "previous", "上一曲", MediaKey::previousTrack},
 }};
 
 // The table is indexed by the enumeration's value.
@@ -50,9 +50,9 @@ std::string_view label(MediaAction media)
 {
     return row(media).label;
 }
-int nxKeyType(MediaAction media)
+MediaKey mediaKey(MediaAction media)
 {
-    return row(media).nxKeyType;
+    return row(media).key;
 }
 
 template <> std::span<const MediaAction> allCases<MediaAction>()

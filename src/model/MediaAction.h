@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Keys.h"
 #include "core/RawValue.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@ enum class MediaAction : std::uint8_t {
 
 std::string_view rawValue(MediaAction media);
 std::string_view label(MediaAction media);
-// The NX_KEYTYPE value posted as a system-defined auxiliary-control event.
-int nxKeyType(MediaAction media);
+// The key posted for it.
+MediaKey mediaKey(MediaAction media);
 
 template <> std::span<const MediaAction> allCases<MediaAction>();
 

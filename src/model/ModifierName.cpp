@@ -13,13 +13,13 @@ struct Row {
 };
 
 constexpr std::array<Row, 7> rows{{
-    {ModifierName::command, "command", {"⌘", "⌘ Command", 55}},
-    {ModifierName::option, "option", {"⌥", "⌥ Option", 58}},
-    {ModifierName::control, "control", {"⌃", "⌃ Control", 59}},
-    {ModifierName::shift, "shift", {"⇧", "⇧ Shift", 56}},
-    {ModifierName::fn, "fn", {"fn", "fn 地球键", 63}},
-    {ModifierName::rightOption, "rightOption", {"右⌥", "右 ⌥ Option", 61}},
-    {ModifierName::rightCommand, "rightCommand", {"右⌘", "右 ⌘ Command", 54}},
+    {ModifierName::command, "command", {"⌘", "⌘ Command", Key::leftMeta}},
+    {ModifierName::option, "option", {"⌥", "⌥ Option", Key::leftAlt}},
+    {ModifierName::control, "control", {"⌃", "⌃ Control", Key::leftControl}},
+    {ModifierName::shift, "shift", {"⇧", "⇧ Shift", Key::leftShift}},
+    {ModifierName::fn, "fn", {"fn", "fn 地球键", Key::fn}},
+    {ModifierName::rightOption, "rightOption", {"右⌥", "右 ⌥ Option", Key::rightAlt}},
+    {ModifierName::rightCommand, "rightCommand", {"右⌘", "右 ⌘ Command", Key::rightMeta}},
 }};
 
 // The table is indexed by the enumeration's value.
@@ -54,9 +54,9 @@ std::string_view label(ModifierName modifier)
 {
     return row(modifier).details.label;
 }
-std::uint16_t keyCode(ModifierName modifier)
+Key modifierKey(ModifierName modifier)
 {
-    return row(modifier).details.keyCode;
+    return row(modifier).details.key;
 }
 ModifierDetails details(ModifierName modifier)
 {

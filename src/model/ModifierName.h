@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Keys.h"
 #include "core/RawValue.h"
 
 #include <cstdint>
@@ -22,14 +23,14 @@ enum class ModifierName : std::uint8_t {
 struct ModifierDetails {
     std::string_view symbol;
     std::string_view label;
-    std::uint16_t keyCode = 0; // macOS virtual key code of the modifier key itself
+    Key key = Key::fn; // the modifier key itself
     bool operator==(const ModifierDetails&) const = default;
 };
 
 std::string_view rawValue(ModifierName modifier);
 std::string_view symbol(ModifierName modifier);
 std::string_view label(ModifierName modifier);
-std::uint16_t keyCode(ModifierName modifier);
+Key modifierKey(ModifierName modifier);
 ModifierDetails details(ModifierName modifier);
 
 template <> std::span<const ModifierName> allCases<ModifierName>();

@@ -8,20 +8,6 @@ namespace {
 
 using Kind = SystemActionEffect::Kind;
 
-// Virtual key codes the desktop actions use.
-constexpr std::uint16_t spaceKey = 49;
-constexpr std::uint16_t upArrowKey = 126;
-constexpr std::uint16_t f11Key = 103;
-constexpr std::uint16_t tabKey = 48;
-constexpr std::uint16_t qKey = 12;
-constexpr std::uint16_t digit4Key = 21;
-constexpr std::uint16_t wKey = 13;
-constexpr std::uint16_t dKey = 2;
-// The left Command key: Super on Linux desktops.
-constexpr std::uint16_t commandKey = 55;
-// F13: the key macOS reports for a PC keyboard's Print Screen, which Linux posters translate back.
-constexpr std::uint16_t printScreenKey = 105;
-
 constexpr std::array<ModifierName, 0> noModifiers{};
 constexpr std::array command{ModifierName::command};
 constexpr std::array control{ModifierName::control};
@@ -33,14 +19,14 @@ constexpr std::array<std::string_view, 1> displaySleepArguments{"displaysleepnow
 constexpr std::array<std::string_view, 1> lockSessionArguments{"lock-session"};
 constexpr std::array<std::string_view, 3> dpmsOffArguments{"dpms", "force", "off"};
 
-constexpr SystemActionEffect keys(std::uint16_t keyCode, std::span<const ModifierName> modifiers)
+constexpr SystemActionEffect keys(Key key, std::span<const ModifierName> modifiers)
 {
-    return {Kind::keyCombo, keyCode, modifiers, {}, {}};
+    return {Kind::keyCombo, key, modifiers, {}, {}};
 }
 
 constexpr SystemActionEffect program(std::string_view path, std::span<const std::string_view> arguments)
 {
-    return {Kind::program, 0, {}, path, arguments};
+    return {Kind::program, Key::a, {}, path, arguments};
 }
 
 struct Performance {
@@ -60,18 +46,18 @@ struct Row {
 };
 
 constexpr std::array<Row, 7> rows{{
-    {SystemAction::spotlight, "spotlight", {"聚焦搜索 (⌘Space)", keys(spaceKey, command)},
-        {"聚焦搜索 (Super)", keys(commandKey, noModifiers)}},
-    {SystemAction::missionControl, "missionControl", {"调度中心 · F3 (⌃↑)", keys(upArrowKey, control)},
-        {"调度中心 (Super+W)", keys(wKey, command)}},
-    {SystemAction::showDesktop, "showDesktop", {"显示桌面 (F11)", keys(f11Key, noModifiers)},
-        {"显示桌面 (Super+D)", keys(dKey, command)}},
-    {SystemAction::appSwitch, "appSwitch", {"切换上一应用 (⌘Tab)", keys(tabKey, command)},
-        {"切换上一应用 (Alt+Tab)", keys(tabKey, option)}},
-    {SystemAction::lockScreen, "lockScreen", {"锁定屏幕 (⌃⌘Q)", keys(qKey, controlCommand)},
+    {SystemAction::spotlight, "spotlight", {"聚焦搜索 (⌘Space)", keys(Key::space, command)},
+        {"聚焦搜索 (Super)", keys(Key::leftMeta, noModifiers)}},
+    {SystemAction::missionControl, "missionControl", {"调度中心 · F3 (⌃↑)", keys(Key::upArrow, control)},
+        {"调度中心 (Super+W)", keys(Key::w, command)}},
+    {SystemAction::showDesktop, "showDesktop", {"显示桌面 (F11)", keys(Key::f11, noModifiers)},
+        {"显示桌面 (Super+D)", keys(Key::d, command)}},
+    {SystemAction::appSwitch, "appSwitch", {"切换上一应用 (⌘Tab)", keys(Key::tab, command)},
+        {"切换上一应用 (Alt+Tab)", keys(Key::tab, option)}},
+    {SystemAction::lockScreen, "lockScreen", {"锁定屏幕 (⌃⌘Q)", keys(Key::q, controlCommand)},
         {"锁定屏幕", program("/usr/bin/loginctl", lockSessionArguments)}},
-    {SystemAction::screenshotArea, "screenshotArea", {"区域截图 (⇧⌘4)", keys(digit4Key, shiftCommand)},
-        {"区域截图 (Print)", keys(printScreenKey, noModifiers)}},
+    {SystemAction::screenshotArea, "screenshotArea", {"区域截图 (⇧⌘4)", keys(Key::digit4, shiftCommand)},
+        {"区域截图 (Print)", keys(Key::printScreen, noModifiers)}},
     {SystemAction::sleepDisplay, "sleepDisplay", {"关闭显示器", program("/usr/bin/pmset", displaySleepArguments)},
         {"关闭显示器", program("/usr/bin/xset", dpmsOffArguments)}},
 }};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Keys.h"
 #include "core/RawValue.h"
 #include "model/DesktopFlavour.h"
 #include "model/ModifierName.h"
@@ -21,14 +22,13 @@ enum class SystemAction : std::uint8_t {
     sleepDisplay,
 };
 
-// How a desktop performs a desktop action: a key combination in the model's key vocabulary
-// (macOS virtual key code and modifier names; a poster on another desktop translates them), or a
-// program started with an explicit argument list, which needs no permission to post events.
+// How a desktop performs a desktop action: a key combination, or a program started with an
+// explicit argument list, which needs no permission to post events.
 struct SystemActionEffect {
     enum class Kind : std::uint8_t { keyCombo, program };
 
     Kind kind = Kind::keyCombo;
-    std::uint16_t keyCode = 0;
+    Key key = Key::a; // of a key combination
     std::span<const ModifierName> modifiers;
     std::string_view program; // absolute path
     std::span<const std::string_view> arguments;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Keys.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace tovaro {
 
@@ -13,77 +16,79 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
-// Quartz event flag bits used by synthetic keyboard events.
-namespace eventFlags {
-constexpr uint64_t nonCoalesced = 0x100;
-constexpr uint64_t shift = 0x20000;
-constexpr uint64_t control = 0x40000;
-constexpr uint64_t alternate = 0x80000;
-constexpr uint64_t command = 0x100000;
-constexpr uint64_t secondaryFn = 0x800000;
-} // namespace eventFlags
-
-// A synthetic keyboard event: created for a virtual key code as key-down or key-up; the poster's
-// user may then turn it into a flags-changed event (type 12), set its flags word and give it a
-// UTF-16 string to type.
-struct KeyboardEvent {
-    enum class Type { keyDown = 10, keyUp = 11, flagsChanged = 12 };
-
-    uint16_t keyCode = 0;
-    bool keyDown = false;
-    Type type = Type::keyUp;
-    uint64_t flags = 0;
-    std::u16string unicodeString;
-    bool operator==(const KeyboardEvent&) const = default;
+// One key going down or up. `modifiers` are the modifier keys down once it has gone out: for a
+// modifier going down or up, the state after its change. A desktop whose events carry the
+// modifier state (rather than working it out from the modifier keys' own strokes) takes it from
+// there. `modifierChange` tells a modifier held for other keys from a modifier key pressed as a
+// key of its own (a tap of Super, say), which some desktops post differently.
+struct KeyStroke {
+    Key key = Key::a;
+    bool down = false;
+    ModifierKeys modifiers;
+    bool modifierChange = false;
+    bool operator==(const KeyStroke&) const = default;
 };
 
-// A system-defined event (type 14) of subtype 8, the auxiliary-control buttons: media keys.
-// data1 is (NX key type << 16) | 0xA00 for a press and | 0xB00 for a release.
-struct SystemDefinedEvent {
-    int16_t subtype = 8;
-    int64_t data1 = 0;
-    int64_t data2 = -1;
-    bool operator==(const SystemDefinedEvent&) const = default;
+// Characters to type as they are, whatever keys the desktop's layout has for them, while
+// `modifiers` are held by other actions.
+struct TypedText {
+    std::u16string text;
+    ModifierKeys modifiers;
+    bool operator==(const TypedText&) const = default;
 };
 
-// A mouse event without source, at a location, with the click-state field.
-struct MouseEvent {
-    enum class Type { leftMouseDown = 1, leftMouseUp = 2, rightMouseDown = 3, rightMouseUp = 4, mouseMoved = 5 };
+struct MediaKeyStroke {
+    MediaKey key = MediaKey::playPause;
+    bool down = false;
+    bool operator==(const MediaKeyStroke&) const = default;
+};
 
-    Type type = Type::mouseMoved;
+// The pointer moving to a location, or a button going down or up there.
+struct PointerEvent {
+    enum class Kind { move, leftDown, leftUp, rightDown, rightUp };
+
+    Kind kind = Kind::move;
     ScreenPoint location;
-    int64_t clickState = 0;
-    bool operator==(const MouseEvent&) const = default;
+    // Which click of a run of clicks a button event belongs to (1: a single click).
+    int clickCount = 0;
+    bool operator==(const PointerEvent&) const = default;
 };
 
-// A scroll-wheel event without source, in line units, one wheel.
-struct ScrollWheelEvent {
-    int32_t lines = 0;
-    bool operator==(const ScrollWheelEvent&) const = default;
+// The wheel turned by whole lines; positive lines scroll up.
+struct ScrollEvent {
+    std::int32_t lines = 0;
+    bool operator==(const ScrollEvent&) const = default;
 };
 
-// Synthetic input posted at the HID event tap, and the two permission checks that guard it.
-// Creating an event may fail (the platform cannot make one now); such an event is never posted.
-// Keyboard events come from an event source in the HID system state; mouse and scroll events have
-// no source. Implementations are safe to call from any thread.
+using PostedEvent = std::variant<KeyStroke, TypedText, MediaKeyStroke, PointerEvent, ScrollEvent>;
+
+// Whether synthetic input may go out: the user allowed this application to control the computer,
+// and events posted now do reach the desktop. On some systems a grant takes effect only for a
+// process started after it.
+struct EventAccess {
+    bool granted = false;
+    bool effective = false;
+    bool allowed() const { return granted && effective; }
+    bool operator==(const EventAccess&) const = default;
+};
+
+// The desktop's synthetic input: keys, media keys, text, pointer moves, clicks and scrolls, in
+// Tovaro's own keys. An event the desktop has no key for is dropped. Implementations are safe to
+// call from any thread.
 class EventPoster {
 public:
     virtual ~EventPoster() = default;
 
-    // The process is trusted for accessibility (AXIsProcessTrusted).
-    virtual bool isAccessibilityTrusted() const = 0;
-    // Posting events is allowed (CGPreflightPostEventAccess); does not prompt.
-    virtual bool preflightPostEventAccess() const = 0;
+    virtual EventAccess access() const = 0;
+    // Whether events can be made and sent at the moment. When they cannot, an action posts
+    // nothing at all rather than half of its events.
+    virtual bool isReady() const = 0;
 
-    virtual std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) = 0;
-    virtual std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) = 0;
-    virtual std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) = 0;
-    virtual std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) = 0;
-
-    virtual void post(const KeyboardEvent& event) = 0;
-    virtual void post(const SystemDefinedEvent& event) = 0;
-    virtual void post(const MouseEvent& event) = 0;
-    virtual void post(const ScrollWheelEvent& event) = 0;
+    virtual void post(const KeyStroke& stroke) = 0;
+    virtual void post(const TypedText& text) = 0;
+    virtual void post(const MediaKeyStroke& stroke) = 0;
+    virtual void post(const PointerEvent& event) = 0;
+    virtual void post(const ScrollEvent& event) = 0;
 
     // Where the cursor is now; nullopt when it cannot be read.
     virtual std::optional<ScreenPoint> cursorPosition() const = 0;

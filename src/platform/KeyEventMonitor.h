@@ -5,7 +5,18 @@
 
 namespace tovaro {
 
-// A key event delivered to the application's own windows.
+// The modifier bits of a key event's flags word.
+namespace eventFlags {
+constexpr uint64_t nonCoalesced = 0x100;
+constexpr uint64_t shift = 0x20000;
+constexpr uint64_t control = 0x40000;
+constexpr uint64_t alternate = 0x80000;
+constexpr uint64_t command = 0x100000;
+constexpr uint64_t secondaryFn = 0x800000;
+} // namespace eventFlags
+
+// A key event delivered to the application's own windows, in the configuration's words: the key
+// by the code the configuration file stores, the modifiers as a flags word.
 struct KeyEvent {
     enum class Type { keyDown = 10, flagsChanged = 12 };
 

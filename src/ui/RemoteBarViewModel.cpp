@@ -49,8 +49,8 @@ void RemoteBarViewModel::observeAll(SubscriptionSet& into, const std::function<v
     add(config);
     add(deviceInfo);
     add(isAccessibilityTrusted);
-    add(isAXTrusted);
-    add(isPostEventTrusted);
+    add(isEventControlGranted);
+    add(isEventPostingEffective);
     add(bluetoothPermission);
     add(inputMonitoringPermission);
     add(isBluetoothLogProfileInstalled);
@@ -306,7 +306,8 @@ bool RemoteBarViewModel::isNormalKeyChannelHealthy() const
 std::string RemoteBarViewModel::accessibilityStatusLabel() const
 {
     if (isAccessibilityTrusted.get()) return std::string(texts::accessibilityGranted);
-    if (isAXTrusted.get() && !isPostEventTrusted.get()) return std::string(texts::accessibilityNeedsRestart);
+    if (isEventControlGranted.get() && !isEventPostingEffective.get())
+        return std::string(texts::accessibilityNeedsRestart);
     return std::string(texts::accessibilityNotGranted);
 }
 
@@ -341,8 +342,8 @@ std::string RemoteBarViewModel::diagnosticSummaryText() const
         join({t::device, device.name, t::connected, flag(device.connected), t::manufacturer, device.manufacturer}));
     lines.push_back(join({t::hidVersion, device.versionHex(), t::firmware, device.firmware, t::serial, device.serial}));
     lines.push_back(join({t::battery, battery, t::shortPacketBatch, flag(device.isKnownShortPacketBatch())}));
-    lines.push_back(join({t::ax, flag(isAXTrusted.get()), t::postEvent, flag(isPostEventTrusted.get()), t::atvv,
-        rawValue(atvvState.get())}));
+    lines.push_back(join({t::ax, flag(isEventControlGranted.get()), t::postEvent, flag(isEventPostingEffective.get()),
+        t::atvv, rawValue(atvvState.get())}));
     lines.push_back(join({t::capabilities, atvvCapsSummary.get(), t::virtualDevice,
         blackHoleDeviceName->value_or(std::string(t::notInstalled)), t::builtInDriver,
         isVendrelDriverInstalled.get() ? t::driverInstalled : t::driverMissing, t::currentInput,

@@ -62,8 +62,10 @@ public:
     Published<RemoteDeviceInfo> deviceInfo;
     // Accessibility and event posting both allowed.
     Published<bool> isAccessibilityTrusted{false};
-    Published<bool> isAXTrusted{false};
-    Published<bool> isPostEventTrusted{false};
+    // The user allowed control of the computer; events posted now take effect (on some systems a
+    // grant does only after a relaunch).
+    Published<bool> isEventControlGranted{false};
+    Published<bool> isEventPostingEffective{false};
     Published<SystemPermissionState> bluetoothPermission{SystemPermissionState::notDetermined};
     Published<SystemPermissionState> inputMonitoringPermission{SystemPermissionState::notDetermined};
     Published<bool> isBluetoothLogProfileInstalled{false};

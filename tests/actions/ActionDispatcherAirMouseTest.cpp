@@ -36,8 +36,8 @@ protected:
     {
         std::vector<ScreenPoint> out;
         ScreenPoint last = SimEventPoster::initialCursor;
-        for (const auto& m : poster.mouseEvents()) {
-            if (m.type != MouseEvent::Type::mouseMoved) continue;
+        for (const auto& m : poster.pointerEvents()) {
+            if (m.kind != PointerEvent::Kind::move) continue;
             out.push_back({m.location.x - last.x, m.location.y - last.y});
             last = m.location;
         }
@@ -190,13 +190,13 @@ TEST_F(AirMouseTest, OtherButtonsAreNotConsumed)
 
 TEST_F(AirMouseTest, WithoutPermissionButtonsAreConsumedButNothingIsPosted)
 {
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     for (const char* code : {"0x0041", "0x0224", "0x00E9", "0x00EA", right})
         EXPECT_TRUE(dispatcher.handleMouseModePress(code)) << code;
     queue.advance(0.5);
     EXPECT_TRUE(poster.posted().empty());
     // Granted again while the direction is still held: movement resumes with the loop's age.
-    poster.setPostEventAccess(true);
+    poster.setEffective(true);
     queue.advance(tick);
     ASSERT_EQ(steps().size(), 1u);
     EXPECT_NEAR(steps()[0].x, speedAt(31 * tick), 1e-9);
@@ -237,5 +237,5 @@ TEST(AirMouse, ATickOfAStoppedLoopThatWasAlreadyQueuedDoesNotMoveTheNewLoop)
     poster.clear();
     manual.advance(0.1);
     // One loop's worth of ticks (0.1 s started at 0.1: 7 ticks), not two interleaved loops.
-    EXPECT_EQ(poster.mouseEvents().size(), 7u);
+    EXPECT_EQ(poster.pointerEvents().size(), 7u);
 }

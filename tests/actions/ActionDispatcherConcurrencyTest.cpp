@@ -32,9 +32,9 @@ TEST(ActionDispatcherConcurrency, TriggersFromTwoThreadsWhileStepsAndTheCursorLo
     int moves = 0, controlReleases = 0;
     poster.setOnPost([&](const SimEventPoster::Posted& p) {
         std::lock_guard lock(mutex);
-        if (auto* m = std::get_if<MouseEvent>(&p.event); m && m->type == MouseEvent::Type::mouseMoved) ++moves;
-        if (auto* k = std::get_if<KeyboardEvent>(&p.event);
-            k && k->type == KeyboardEvent::Type::flagsChanged && k->keyCode == 59 && !k->keyDown)
+        if (auto* m = std::get_if<PointerEvent>(&p.event); m && m->kind == PointerEvent::Kind::move) ++moves;
+        if (auto* k = std::get_if<KeyStroke>(&p.event);
+            k && k->modifierChange && k->key == Key::leftControl && !k->down)
             ++controlReleases;
         changed.notify_all();
     });
@@ -76,14 +76,14 @@ TEST(ActionDispatcherConcurrency, TriggersFromTwoThreadsWhileStepsAndTheCursorLo
     EXPECT_FALSE(dispatcher.isMouseLoopRunning());
     EXPECT_EQ(dispatcher.modifierState(), ActionDispatcher::ModifierState{});
     // Every modifier press was followed by its release, and no key went down twice.
-    std::set<uint16_t> down;
+    std::set<Key> down;
     for (const auto& p : poster.posted()) {
-        auto* k = std::get_if<KeyboardEvent>(&p.event);
-        if (!k || k->type != KeyboardEvent::Type::flagsChanged) continue;
-        if (k->keyDown)
-            EXPECT_TRUE(down.insert(k->keyCode).second) << k->keyCode;
+        auto* k = std::get_if<KeyStroke>(&p.event);
+        if (!k || !k->modifierChange) continue;
+        if (k->down)
+            EXPECT_TRUE(down.insert(k->key).second) << int(k->key);
         else
-            EXPECT_EQ(down.erase(k->keyCode), 1u) << k->keyCode;
+            EXPECT_EQ(down.erase(k->key), 1u) << int(k->key);
     }
     EXPECT_TRUE(down.empty());
 }

@@ -24,10 +24,10 @@ namespace {
 const std::vector<std::string> modifierNames
     = {"command", "option", "control", "shift", "fn", "rightOption", "rightCommand", "hyper"};
 
-std::optional<ModifierName> modifierForKey(uint16_t code)
+std::optional<ModifierName> modifierForKey(Key key)
 {
     for (ModifierName m : allCases<ModifierName>())
-        if (keyCode(m) == code) return m;
+        if (modifierKey(m) == key) return m;
     return std::nullopt;
 }
 
@@ -120,7 +120,7 @@ private:
             if (flipPermissions_ && random_() % 3 == 0) {
                 bool allowed = random_() % 2;
                 log_ << " permission(" << allowed << ")";
-                poster_.setPostEventAccess(allowed);
+                poster_.setEffective(allowed);
                 break;
             }
             [[fallthrough]];
@@ -157,23 +157,24 @@ private:
     {
         // Releases posted without permission are lost by design: the machine view is only exact
         // while posting stays allowed.
-        const auto* key = std::get_if<KeyboardEvent>(&posted.event);
+        const auto* key = std::get_if<KeyStroke>(&posted.event);
         if (!key || flipPermissions_) return;
         std::vector<ModifierName> downList(down_.begin(), down_.end());
-        if (key->type != KeyboardEvent::Type::flagsChanged) {
-            if (key->flags != ActionDispatcher::modifierFlags(downList)) fail("key event flags differ from keys down");
+        if (!key->modifierChange) {
+            if (key->modifiers != ActionDispatcher::modifierKeys(downList))
+                fail("key stroke modifiers differ from keys down");
             return;
         }
-        auto m = modifierForKey(key->keyCode);
-        if (!m) return fail("flags change of a key that is no modifier");
-        if (key->keyDown) {
+        auto m = modifierForKey(key->key);
+        if (!m) return fail("modifier change of a key that is no modifier");
+        if (key->down) {
             if (!down_.insert(*m).second) fail("modifier pressed twice: " + std::string(rawValue(*m)));
             ++presses_;
         } else if (down_.erase(*m) == 0) {
             fail("modifier released while up: " + std::string(rawValue(*m)));
         }
         downList.assign(down_.begin(), down_.end());
-        if (key->flags != ActionDispatcher::modifierFlags(downList)) fail("flags change carries wrong flags");
+        if (key->modifiers != ActionDispatcher::modifierKeys(downList)) fail("modifier change carries wrong modifiers");
     }
 
     void check()
@@ -195,7 +196,7 @@ private:
 
     void finish()
     {
-        poster_.setPostEventAccess(true);
+        poster_.setEffective(true);
         if (random_() % 2) {
             log_ << " | endHolds";
             for (const auto& m : begun_) dispatcher_.endHold(withModifier(ActionKind::modifierHold, m));

@@ -160,15 +160,16 @@ TEST_F(ActionDispatcherTest, AModifierHeldByAnotherUserOutlivesTheStepsThatPress
     EXPECT_EQ(events().back(), "1.000 mod 58 up 0x100");
 }
 
-TEST_F(ActionDispatcherTest, ModifierFlagsCombineMasksAndDeviceBits)
+TEST_F(ActionDispatcherTest, ModifierKeysKeepTheSideOfEachModifier)
 {
     using M = ModifierName;
-    EXPECT_EQ(ActionDispatcher::modifierFlags({}), 0x100u);
+    EXPECT_TRUE(ActionDispatcher::modifierKeys({}).empty());
     std::vector<M> all{M::command, M::option, M::control, M::shift, M::fn, M::rightOption, M::rightCommand};
-    EXPECT_EQ(ActionDispatcher::modifierFlags(all),
-        0x100u | 0x100000 | 0x80000 | 0x40000 | 0x20000 | 0x800000 | 0x8 | 0x20 | 0x1 | 0x2 | 0x40 | 0x10);
+    EXPECT_EQ(ActionDispatcher::modifierKeys(all).keys(),
+        (std::vector<Key>{
+            Key::leftMeta, Key::rightMeta, Key::leftShift, Key::leftAlt, Key::rightAlt, Key::leftControl, Key::fn}));
     std::vector<M> right{M::rightOption};
-    EXPECT_EQ(ActionDispatcher::modifierFlags(right), 0x80140u);
+    EXPECT_EQ(ActionDispatcher::modifierKeys(right), (ModifierKeys{Key::rightAlt}));
 }
 
 TEST_F(ActionDispatcherTest, ReleaseAllHeldReleasesFromLastToFirstWithTheRemainingFlags)
@@ -209,8 +210,8 @@ TEST_F(ActionDispatcherTest, WithoutPermissionPostingActionsReportFalseAndPostNo
         withPayload(ActionKind::text, "hello"),
     };
     for (int which = 0; which < 2; ++which) {
-        poster.setAccessibilityTrusted(which != 0);
-        poster.setPostEventAccess(which == 0);
+        poster.setGranted(which != 0);
+        poster.setEffective(which == 0);
         for (const auto& action : posting) EXPECT_FALSE(dispatcher.trigger(action)) << action.summary();
         dispatcher.beginHold(holdCommand);
         EXPECT_FALSE(dispatcher.hasEventPostPermission());
@@ -222,7 +223,7 @@ TEST_F(ActionDispatcherTest, WithoutPermissionPostingActionsReportFalseAndPostNo
 
 TEST_F(ActionDispatcherTest, WithoutPermissionTheNonPostingActionsStillRun)
 {
-    poster.setAccessibilityTrusted(false);
+    poster.setGranted(false);
     int toggles = 0;
     dispatcher.onToggleMouseMode = [&] { ++toggles; };
     workspace.installApplication("com.example.notes", "/Applications/Notes.app");
@@ -253,7 +254,7 @@ TEST_F(ActionDispatcherTest, ToggleMouseModeWithoutAHandlerStillSucceeds)
 TEST_F(ActionDispatcherTest, HoldReleasedAfterPermissionWasWithdrawnForgetsTheKeyWithoutPosting)
 {
     dispatcher.beginHold(holdCommand);
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     dispatcher.endHold(holdCommand);
     EXPECT_THAT(events(), ElementsAre("0.000 mod 55 down 0x100108"));
     EXPECT_EQ(dispatcher.modifierState(), idle());
@@ -263,7 +264,7 @@ TEST_F(ActionDispatcherTest, PermissionWithdrawnDuringAComboNeverTakesAnotherHol
 {
     dispatcher.beginHold(holdCommand);
     poster.setOnPost([&](const SimEventPoster::Posted& p) {
-        if (std::get<KeyboardEvent>(p.event).keyCode == 56) poster.setPostEventAccess(false);
+        if (std::get<KeyStroke>(p.event).key == Key::leftShift) poster.setEffective(false);
     });
     dispatcher.trigger(combo(8, {"shift", "command"}));
     // Shift went down, then posting stopped: no key events, shift forgotten, command still held.
@@ -278,7 +279,7 @@ TEST_F(ActionDispatcherTest, PermissionWithdrawnBetweenStepsDropsTheRestOfTheSeq
 {
     dispatcher.trigger(withModifier(ActionKind::doubleModifier, "fn"));
     queue.advance(0.05);
-    poster.setAccessibilityTrusted(false);
+    poster.setGranted(false);
     queue.advance(1);
     EXPECT_THAT(events(), ElementsAre("0.000 mod 63 down 0x800100", "0.035 mod 63 up 0x100"));
     EXPECT_EQ(dispatcher.modifierState(), idle());
@@ -314,10 +315,10 @@ TEST_F(ActionDispatcherTest, MediaKeysPostPressAndReleaseOfTheirKeyType)
     for (const auto& [raw, type] : keys) {
         poster.clear();
         EXPECT_TRUE(dispatcher.trigger(media(raw))) << raw;
-        auto posted = poster.systemDefinedEvents();
-        ASSERT_EQ(posted.size(), 2u) << raw;
-        EXPECT_EQ(posted[0], (SystemDefinedEvent{8, (int64_t(type) << 16) | 0xA00, -1})) << raw;
-        EXPECT_EQ(posted[1], (SystemDefinedEvent{8, (int64_t(type) << 16) | 0xB00, -1})) << raw;
+        char press[32], release[32];
+        std::snprintf(press, sizeof press, "0.000 media 0x%X", (type << 16) | 0xA00);
+        std::snprintf(release, sizeof release, "0.000 media 0x%X", (type << 16) | 0xB00);
+        EXPECT_THAT(events(), ElementsAre(press, release)) << raw;
     }
     EXPECT_FALSE(dispatcher.trigger(media("playPause"))); // the case name is not the raw value
     MappedAction noKey;
@@ -388,7 +389,7 @@ TEST_F(ActionDispatcherTest, OnLinuxDesktopsSystemActionsPostLinuxShortcutsOrRun
 TEST_F(ActionDispatcherTest, OnLinuxDesktopsTheProgramActionsRunWithoutPermissionAndTheShortcutsDoNot)
 {
     ActionDispatcher linuxDispatcher{poster, launcher, workspace, queue, DesktopFlavour::linuxDesktop};
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     EXPECT_TRUE(linuxDispatcher.trigger(systemAction("lockScreen")));
     EXPECT_TRUE(linuxDispatcher.trigger(systemAction("sleepDisplay")));
     EXPECT_FALSE(linuxDispatcher.trigger(systemAction("spotlight")));
@@ -431,27 +432,19 @@ TEST_F(ActionDispatcherTest, ChunkUTF16NeverSplitsASurrogatePair)
         ActionDispatcher::chunkUTF16(std::string_view("héllo"), 2), (std::vector<std::u16string>{u"hé", u"ll", u"o"}));
 }
 
-TEST_F(ActionDispatcherTest, TextIsTypedInChunksOfTwentyUnitsOnKeyZero)
+TEST_F(ActionDispatcherTest, TextIsTypedInChunksOfTwentyUnits)
 {
     std::string text = std::string(19, 'a') + "\U0001F600";
     EXPECT_TRUE(dispatcher.trigger(withPayload(ActionKind::text, text)));
-    auto keys = poster.keyboardEvents();
-    ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[0].unicodeString, std::u16string(19, u'a'));
-    EXPECT_TRUE(keys[0].keyDown);
-    EXPECT_EQ(keys[1].unicodeString, std::u16string(19, u'a'));
-    EXPECT_FALSE(keys[1].keyDown);
-    EXPECT_EQ(keys[2].unicodeString, u"\U0001F600");
-    for (const auto& k : keys) {
-        EXPECT_EQ(k.keyCode, 0);
-        EXPECT_EQ(k.flags, 0x100u);
-    }
+    EXPECT_EQ(poster.typedTexts(),
+        (std::vector<TypedText>{TypedText{std::u16string(19, u'a'), {}}, TypedText{u"\U0001F600", {}}}));
+    EXPECT_TRUE(poster.keyStrokes().empty());
 }
 
 TEST_F(ActionDispatcherTest, TextTypesBlanksUntrimmedButNeedsSomething)
 {
     EXPECT_TRUE(dispatcher.trigger(withPayload(ActionKind::text, "  \n ")));
-    EXPECT_THAT(events(), ElementsAre("0.000 text down \"  \n \"", "0.000 text up \"  \n \""));
+    EXPECT_THAT(events(), ElementsAre("0.000 text \"  \n \""));
     EXPECT_FALSE(dispatcher.trigger(withPayload(ActionKind::text, "")));
     EXPECT_FALSE(dispatcher.trigger(withPayload(ActionKind::text, std::nullopt)));
 }
@@ -460,7 +453,7 @@ TEST_F(ActionDispatcherTest, TypedTextCarriesTheModifiersOthersHold)
 {
     dispatcher.beginHold(withModifier(ActionKind::modifierHold, "shift"));
     dispatcher.trigger(withPayload(ActionKind::text, "x"));
-    EXPECT_EQ(poster.keyboardEvents().at(1).flags, 0x20102u);
+    EXPECT_EQ(poster.typedTexts().at(0).modifiers, (ModifierKeys{Key::leftShift}));
 }
 
 TEST_F(ActionDispatcherTest, ShellRunsTheTrimmedCommandAndRefusesABlankOne)

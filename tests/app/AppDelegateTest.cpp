@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "model/MacKeyCodes.h"
 
 #include "app/ButtonRouter.h"
 #include "app/PermissionCenter.h"
@@ -183,9 +184,9 @@ TEST_F(AppDelegateTest, HidReportOfTheAttachedRemoteRunsItsBinding)
     EXPECT_EQ(app.btleLogMonitor().targetDeviceUUID(), "UUID-ABC");
     h.sendUsage(0x0041);
     h.sendUsage(0);
-    const auto keys = h.poster.keyboardEvents();
+    const auto keys = h.poster.keyStrokes();
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].keyCode, keyReturn);
+    EXPECT_EQ(macKeyCode(keys[0].key), keyReturn);
     EXPECT_EQ(app.vm()->logs->at(1).rawHex, "R2: 41 00");
     EXPECT_EQ(app.vm()->logs->at(1).event, "按下触发");
     EXPECT_EQ(app.vm()->iohidPacketCount.get(), 2);
@@ -343,11 +344,11 @@ TEST_F(AppDelegateTest, OnALinuxDesktopTheDesktopActionsAndTheirTextsFollowThatD
     ASSERT_FALSE(h.launcher.launches().empty());
     EXPECT_EQ(h.launcher.launches().back().path, "/usr/bin/loginctl");
     EXPECT_EQ(h.launcher.launches().back().arguments, (std::vector<std::string>{"lock-session"}));
-    EXPECT_TRUE(h.poster.keyboardEvents().empty());
+    EXPECT_TRUE(h.poster.keyStrokes().empty());
     EXPECT_EQ(h.vm().logs->front().actionSummary, "锁定屏幕");
 
     bind("0x0041", test::actions::systemAction("appSwitch"));
-    h.poster.setPostEventAccess(false);
+    h.poster.setEffective(false);
     app.vm()->onTestAction(test::actions::systemAction("appSwitch"));
     EXPECT_NE(h.vm().logs->front().actionSummary.find("切换上一应用 (Alt+Tab)"), std::string::npos)
         << h.vm().logs->front().actionSummary;
@@ -364,7 +365,7 @@ TEST_F(AppDelegateTest, SwitchingOffWhileAKeyIsHeldReleasesItAtOnce)
     ASSERT_EQ(app.dispatcher().modifierState().held.count(ModifierName::fn), 1u);
     changeConfig([](AppConfig& config) { config.enabled = false; });
     EXPECT_TRUE(app.dispatcher().modifierState().held.empty());
-    EXPECT_FALSE(h.poster.keyboardEvents().back().keyDown);
+    EXPECT_FALSE(h.poster.keyStrokes().back().down);
 }
 
 TEST_F(AppDelegateTest, SwitchingOffWhileTheAirMouseMovesStopsIt)
@@ -376,9 +377,9 @@ TEST_F(AppDelegateTest, SwitchingOffWhileTheAirMouseMovesStopsIt)
     ASSERT_TRUE(app.dispatcher().isMouseLoopRunning());
     changeConfig([](AppConfig& config) { config.enabled = false; });
     EXPECT_FALSE(app.dispatcher().isMouseLoopRunning());
-    const auto moves = h.poster.mouseEvents().size();
+    const auto moves = h.poster.pointerEvents().size();
     h.queue.advance(1);
-    EXPECT_EQ(h.poster.mouseEvents().size(), moves);
+    EXPECT_EQ(h.poster.pointerEvents().size(), moves);
 }
 
 TEST_F(AppDelegateTest, ConfigurationChangeIsSavedAndApplied)
@@ -495,12 +496,12 @@ TEST_F(AppDelegateTest, RefusedTestActionIsReportedAndASentOneLeavesNoTrace)
 
     const auto rows = vm.logs->size();
     vm.onTestAction(action);
-    EXPECT_EQ(h.poster.keyboardEvents().size(), 2u);
+    EXPECT_EQ(h.poster.keyStrokes().size(), 2u);
     EXPECT_EQ(vm.logs->size(), rows);
 
-    h.poster.setAccessibilityTrusted(false);
+    h.poster.setGranted(false);
     vm.onTestAction(action);
-    EXPECT_FALSE(vm.isAXTrusted.get()); // refreshed first
+    EXPECT_FALSE(vm.isEventControlGranted.get()); // refreshed first
     EXPECT_EQ(vm.lastSignalText.get(), "未发送：缺少辅助功能权限");
     const SignalLogEntry row = vm.logs->front();
     EXPECT_EQ(row.channel, SignalChannel::system);
@@ -551,12 +552,12 @@ TEST_F(AppDelegateTest, PermissionPollPublishesOnlyChanges)
     h.queue.advance(1.5 * 4);
     EXPECT_EQ(changes, 0);
 
-    h.poster.setPostEventAccess(false);
+    h.poster.setEffective(false);
     h.queue.advance(1.49);
-    EXPECT_TRUE(vm.isPostEventTrusted.get());
+    EXPECT_TRUE(vm.isEventPostingEffective.get());
     h.queue.advance(0.02);
-    EXPECT_FALSE(vm.isPostEventTrusted.get());
-    EXPECT_TRUE(vm.isAXTrusted.get());
+    EXPECT_FALSE(vm.isEventPostingEffective.get());
+    EXPECT_TRUE(vm.isEventControlGranted.get());
     EXPECT_FALSE(vm.isAccessibilityTrusted.get());
 }
 
@@ -622,11 +623,11 @@ TEST_F(AppDelegateTest, PermissionRequestsAskTheSystemOpenThePaneAndRecheck)
     EXPECT_EQ(h.permissions.eventPostingRequests(), 1u);
     EXPECT_EQ(h.workspace.requests().back(),
         (Request{"url", "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
-    h.poster.setAccessibilityTrusted(false);
+    h.poster.setGranted(false);
     h.queue.advance(0.99); // before the next poll tick and the recheck
-    EXPECT_TRUE(vm.isAXTrusted.get());
+    EXPECT_TRUE(vm.isEventControlGranted.get());
     h.queue.advance(0.02);
-    EXPECT_FALSE(vm.isAXTrusted.get());
+    EXPECT_FALSE(vm.isEventControlGranted.get());
 
     vm.onRequestInputMonitoring();
     EXPECT_EQ(h.permissions.remoteAccessRequests(), 1u);
@@ -772,7 +773,7 @@ TEST_F(AppDelegateTest, HandlersDoNothingOnceTheDelegateIsGone)
     h.delegate.reset();
     onUsage(0x0041, 1, {});
     h.queue.advance(2);
-    EXPECT_TRUE(h.poster.keyboardEvents().empty());
+    EXPECT_TRUE(h.poster.keyStrokes().empty());
 }
 
 } // namespace

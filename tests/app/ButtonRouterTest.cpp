@@ -1,4 +1,5 @@
 #include "app/ButtonRouter.h"
+#include "model/MacKeyCodes.h"
 
 #include "actions/ActionDispatcher.h"
 #include "actions/KeyHoldScheduler.h"
@@ -79,9 +80,9 @@ protected:
     // Key-down events of plain key presses (no flags-changed events).
     int keyDowns(uint16_t keyCode) const
     {
-        auto all = poster.keyboardEvents();
+        auto all = poster.keyStrokes();
         return static_cast<int>(std::count_if(all.begin(), all.end(),
-            [&](const KeyboardEvent& e) { return e.type == KeyboardEvent::Type::keyDown && e.keyCode == keyCode; }));
+            [&](const KeyStroke& e) { return !e.modifierChange && e.down && macKeyCode(e.key) == keyCode; }));
     }
 
     ManualMainQueue queue;
@@ -192,9 +193,8 @@ protected:
     int cmdReturns() const
     {
         int count = 0;
-        for (const auto& e : poster.keyboardEvents())
-            if (e.type == KeyboardEvent::Type::keyDown && e.keyCode == keyReturn
-                && (e.flags & eventFlags::command) != 0)
+        for (const auto& e : poster.keyStrokes())
+            if (!e.modifierChange && e.down && macKeyCode(e.key) == keyReturn && e.modifiers.contains(Key::leftMeta))
                 ++count;
         return count;
     }
@@ -398,7 +398,7 @@ TEST_F(ButtonRouterTest, HoldStaysUntilNextReleaseWhenVoicePressReplacesActiveCo
 
 TEST_F(ButtonRouterTest, RefusedActionWritesWarningAndRefreshesPermissions)
 {
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     hid(0x0041);
     const std::string summary = combo(keyReturn).summary();
     EXPECT_EQ(vm.lastSignalText.get(), "⚠ 未发送 " + summary + "（需辅助功能权限）");
@@ -412,9 +412,9 @@ TEST_F(ButtonRouterTest, RefusedActionWritesWarningAndRefreshesPermissions)
 
 TEST_F(ButtonRouterTest, RefusedRepeatableActionArmsNoRepeat)
 {
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     hid(0x0042);
-    poster.setPostEventAccess(true);
+    poster.setEffective(true);
     queue.advance(1);
     EXPECT_EQ(keyDowns(keyUpArrow), 0);
 }

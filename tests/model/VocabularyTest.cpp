@@ -66,13 +66,13 @@ TEST(ModifierName, CasesInOrderWithSymbolLabelAndKeyCode)
         ModifierDetails details;
     };
     const std::vector<Row> expected{
-        {ModifierName::command, "command", {"⌘", "⌘ Command", 55}},
-        {ModifierName::option, "option", {"⌥", "⌥ Option", 58}},
-        {ModifierName::control, "control", {"⌃", "⌃ Control", 59}},
-        {ModifierName::shift, "shift", {"⇧", "⇧ Shift", 56}},
-        {ModifierName::fn, "fn", {"fn", "fn 地球键", 63}},
-        {ModifierName::rightOption, "rightOption", {"右⌥", "右 ⌥ Option", 61}},
-        {ModifierName::rightCommand, "rightCommand", {"右⌘", "右 ⌘ Command", 54}},
+        {ModifierName::command, "command", {"⌘", "⌘ Command", Key::leftMeta}},
+        {ModifierName::option, "option", {"⌥", "⌥ Option", Key::leftAlt}},
+        {ModifierName::control, "control", {"⌃", "⌃ Control", Key::leftControl}},
+        {ModifierName::shift, "shift", {"⇧", "⇧ Shift", Key::leftShift}},
+        {ModifierName::fn, "fn", {"fn", "fn 地球键", Key::fn}},
+        {ModifierName::rightOption, "rightOption", {"右⌥", "右 ⌥ Option", Key::rightAlt}},
+        {ModifierName::rightCommand, "rightCommand", {"右⌘", "右 ⌘ Command", Key::rightMeta}},
     };
     auto cases = allCases<ModifierName>();
     ASSERT_EQ(cases.size(), expected.size());
@@ -82,29 +82,29 @@ TEST(ModifierName, CasesInOrderWithSymbolLabelAndKeyCode)
         EXPECT_EQ(rawValue(row.modifier), row.raw);
         EXPECT_EQ(symbol(row.modifier), row.details.symbol);
         EXPECT_EQ(label(row.modifier), row.details.label);
-        EXPECT_EQ(keyCode(row.modifier), row.details.keyCode);
+        EXPECT_EQ(modifierKey(row.modifier), row.details.key);
         EXPECT_EQ(details(row.modifier), row.details);
     }
     expectEveryRawValueDecodesToItsCase<ModifierName>();
 }
 
-TEST(MediaAction, RawValuesAreSnakeCaseWithLabelsAndKeyTypes)
+TEST(MediaAction, RawValuesAreSnakeCaseWithLabelsAndKeys)
 {
     EXPECT_EQ(rawValues<MediaAction>(),
         (std::vector<std::string>{"volume_up", "volume_down", "mute", "play_pause", "next", "previous"}));
-    const std::vector<std::pair<std::string, int>> expected{
-        {"音量加", 0},
-        {"音量减", 1},
-        {"静音", 7},
-        {"播放 / 暂停", 16},
-        {"下一曲", 17},
-        {"上一曲", 18},
+    const std::vector<std::pair<std::string, MediaKey>> expected{
+        {"音量加", MediaKey::volumeUp},
+        {"音量减", MediaKey::volumeDown},
+        {"静音", MediaKey::mute},
+        {"播放 / 暂停", MediaKey::playPause},
+        {"下一曲", MediaKey::nextTrack},
+        {"上一曲", MediaKey::previousTrack},
     };
     auto cases = allCases<MediaAction>();
     ASSERT_EQ(cases.size(), expected.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(label(cases[i]), expected[i].first);
-        EXPECT_EQ(nxKeyType(cases[i]), expected[i].second);
+        EXPECT_EQ(mediaKey(cases[i]), expected[i].second);
     }
     EXPECT_EQ(fromRawValue<MediaAction>("next"), MediaAction::nextTrack);
     EXPECT_EQ(fromRawValue<MediaAction>("previous"), MediaAction::previousTrack);

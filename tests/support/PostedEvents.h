@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Text.h"
+#include "model/MacKeyCodes.h"
+#include "platform/sim/PostedEventNumbers.h"
 #include "platform/sim/SimEventPoster.h"
 
 #include <cstdio>
@@ -9,12 +11,13 @@
 
 namespace tovaro::test {
 
-// One line per posted event, so sequences read and compare as text:
-//   "0.035 mod 58 up 0x100"        flags-changed event of a modifier key, with its flags word
-//   "0.000 key 8 down 0x100108"    key event
-//   "0.000 text down \"abc\""      key 0 event carrying text
-//   "0.000 media 0x10A00"          system-defined media-key event (data1)
-//   "0.017 move 505.5,500"         mouse moved
+// One line per posted event, in the numbers of the transcripts, so sequences read and compare as
+// text:
+//   "0.035 mod 58 up 0x100"        a modifier going down or up, with the flags word after it
+//   "0.000 key 8 down 0x100108"    key stroke
+//   "0.000 text \"abc\""           typed text
+//   "0.000 media 0x10A00"          media key: key type << 16, 0xA00 down or 0xB00 up
+//   "0.017 move 505.5,500"         pointer moved
 //   "0.000 leftMouseDown 500,500 click 1", "0.000 scroll -4"
 inline std::string describe(const SimEventPoster::Posted& posted)
 {
@@ -26,39 +29,39 @@ inline std::string describe(const SimEventPoster::Posted& posted)
     };
     std::snprintf(buffer, sizeof buffer, "%.3f ", posted.time);
     std::string out = buffer;
-    if (auto* k = std::get_if<KeyboardEvent>(&posted.event)) {
-        const char* edge = k->keyDown ? "down" : "up";
-        if (!k->unicodeString.empty()) return out + "text " + edge + " \"" + text::fromUTF16(k->unicodeString) + "\"";
-        std::snprintf(buffer, sizeof buffer, "%s %u %s 0x%llX",
-            k->type == KeyboardEvent::Type::flagsChanged ? "mod" : "key", unsigned(k->keyCode), edge,
-            static_cast<unsigned long long>(k->flags));
+    if (auto* k = std::get_if<KeyStroke>(&posted.event)) {
+        std::snprintf(buffer, sizeof buffer, "%s %u %s 0x%llX", k->modifierChange ? "mod" : "key",
+            unsigned(macKeyCode(k->key)), k->down ? "down" : "up",
+            static_cast<unsigned long long>(sim::flagsWord(k->modifiers)));
         return out + buffer;
     }
-    if (auto* s = std::get_if<SystemDefinedEvent>(&posted.event)) {
-        std::snprintf(buffer, sizeof buffer, "media 0x%llX", static_cast<unsigned long long>(s->data1));
+    if (auto* t = std::get_if<TypedText>(&posted.event)) return out + "text \"" + text::fromUTF16(t->text) + "\"";
+    if (auto* m = std::get_if<MediaKeyStroke>(&posted.event)) {
+        const long long data1 = (static_cast<long long>(sim::mediaKeyType(m->key)) << 16) | (m->down ? 0xA00 : 0xB00);
+        std::snprintf(buffer, sizeof buffer, "media 0x%llX", data1);
         return out + buffer;
     }
-    if (auto* m = std::get_if<MouseEvent>(&posted.event)) {
-        std::string where = number(m->location.x) + "," + number(m->location.y);
-        switch (m->type) {
-        case MouseEvent::Type::mouseMoved:
+    if (auto* p = std::get_if<PointerEvent>(&posted.event)) {
+        std::string where = number(p->location.x) + "," + number(p->location.y);
+        switch (p->kind) {
+        case PointerEvent::Kind::move:
             return out + "move " + where;
-        case MouseEvent::Type::leftMouseDown:
+        case PointerEvent::Kind::leftDown:
             out += "leftMouseDown ";
             break;
-        case MouseEvent::Type::leftMouseUp:
+        case PointerEvent::Kind::leftUp:
             out += "leftMouseUp ";
             break;
-        case MouseEvent::Type::rightMouseDown:
+        case PointerEvent::Kind::rightDown:
             out += "rightMouseDown ";
             break;
-        case MouseEvent::Type::rightMouseUp:
+        case PointerEvent::Kind::rightUp:
             out += "rightMouseUp ";
             break;
         }
-        return out + where + " click " + std::to_string(m->clickState);
+        return out + where + " click " + std::to_string(p->clickCount);
     }
-    return out + "scroll " + std::to_string(std::get<ScrollWheelEvent>(posted.event).lines);
+    return out + "scroll " + std::to_string(std::get<ScrollEvent>(posted.event).lines);
 }
 
 inline std::vector<std::string> describe(const std::vector<SimEventPoster::Posted>& posted)

@@ -70,8 +70,8 @@ TEST_F(RemoteBarViewModelTest, StartsWithTheDocumentedValues)
     EXPECT_EQ(vm->config.get(), smallConfig());
     EXPECT_EQ(vm->deviceInfo.get(), RemoteDeviceInfo{});
     EXPECT_FALSE(vm->isAccessibilityTrusted.get());
-    EXPECT_FALSE(vm->isAXTrusted.get());
-    EXPECT_FALSE(vm->isPostEventTrusted.get());
+    EXPECT_FALSE(vm->isEventControlGranted.get());
+    EXPECT_FALSE(vm->isEventPostingEffective.get());
     EXPECT_EQ(vm->bluetoothPermission.get(), SystemPermissionState::notDetermined);
     EXPECT_EQ(vm->inputMonitoringPermission.get(), SystemPermissionState::notDetermined);
     EXPECT_FALSE(vm->isBluetoothLogProfileInstalled.get());
@@ -615,7 +615,7 @@ TEST_F(RemoteBarViewModelDerivedTest, ReadyCounts)
                            vm.bluetoothPermission.set(SystemPermissionState::granted);
                        },
                        2},
-                   {"AX alone does not count", [](auto& vm) { vm.isAXTrusted.set(true); }, 0}},
+                   {"AX alone does not count", [](auto& vm) { vm.isEventControlGranted.set(true); }, 0}},
         [](const RemoteBarViewModel& vm) { return vm.corePermissionsReadyCount(); });
 
     check<int>({{"nothing", nothing, 0},
@@ -731,16 +731,17 @@ TEST_F(RemoteBarViewModelDerivedTest, IsNormalKeyChannelHealthyFirstMatchWins)
 
 TEST_F(RemoteBarViewModelDerivedTest, AccessibilityStatusLabel)
 {
-    check<std::string>({{"nothing", nothing, "未授权"},
-                           {"both allowed", [](auto& vm) { vm.isAccessibilityTrusted.set(true); }, "已授权"},
-                           {"AX without event posting", [](auto& vm) { vm.isAXTrusted.set(true); }, "需重启"},
-                           {"event posting without AX", [](auto& vm) { vm.isPostEventTrusted.set(true); }, "未授权"},
-                           {"AX and posting but not yet combined",
-                               [](auto& vm) {
-                                   vm.isAXTrusted.set(true);
-                                   vm.isPostEventTrusted.set(true);
-                               },
-                               "未授权"}},
+    check<std::string>(
+        {{"nothing", nothing, "未授权"},
+            {"both allowed", [](auto& vm) { vm.isAccessibilityTrusted.set(true); }, "已授权"},
+            {"AX without event posting", [](auto& vm) { vm.isEventControlGranted.set(true); }, "需重启"},
+            {"event posting without AX", [](auto& vm) { vm.isEventPostingEffective.set(true); }, "未授权"},
+            {"AX and posting but not yet combined",
+                [](auto& vm) {
+                    vm.isEventControlGranted.set(true);
+                    vm.isEventPostingEffective.set(true);
+                },
+                "未授权"}},
         [](const RemoteBarViewModel& vm) { return vm.accessibilityStatusLabel(); });
 }
 
@@ -777,7 +778,7 @@ TEST_F(RemoteBarViewModelTest, SummaryToTheLetter)
     info.serial = "SN-001";
     info.batteryPercent = 87;
     vm->deviceInfo.set(info);
-    vm->isAXTrusted.set(true);
+    vm->isEventControlGranted.set(true);
     vm->atvvState.set(ATVVConnectionState::ready);
     vm->atvvCapsSummary.set("v1.0 · ADPCM 16k");
     vm->blackHoleDeviceName.set("Vendrel Remote Mic");
@@ -871,9 +872,10 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
             [&](auto& vm) { vm.deviceInfo.set(device); }},
         {"isAccessibilityTrusted", [](auto& vm) { vm.isAccessibilityTrusted.set(false); },
             [](auto& vm) { vm.isAccessibilityTrusted.set(true); }},
-        {"isAXTrusted", [](auto& vm) { vm.isAXTrusted.set(false); }, [](auto& vm) { vm.isAXTrusted.set(true); }},
-        {"isPostEventTrusted", [](auto& vm) { vm.isPostEventTrusted.set(false); },
-            [](auto& vm) { vm.isPostEventTrusted.set(true); }},
+        {"isEventControlGranted", [](auto& vm) { vm.isEventControlGranted.set(false); },
+            [](auto& vm) { vm.isEventControlGranted.set(true); }},
+        {"isEventPostingEffective", [](auto& vm) { vm.isEventPostingEffective.set(false); },
+            [](auto& vm) { vm.isEventPostingEffective.set(true); }},
         {"bluetoothPermission", [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::notDetermined); },
             [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::granted); }},
         {"inputMonitoringPermission",

@@ -74,7 +74,7 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
                 transcript_->open(transcriber_->now(), kind, target);
             });
         transcribingPoster_ = std::make_unique<sim::TranscribingEventPoster>(
-            *poster, [this](const SimEventPoster::Event& event) { transcriber_->post(queue_.now(), event); });
+            *poster, [this](const PostedEvent& event) { transcriber_->post(queue_.now(), event); });
         // The default input and the bridge too, whichever sound system serves them.
         transcribingAudio_ = std::make_unique<sim::TranscribingAudioSystem>(*soundSystem);
         launcher = transcribingLauncher_.get();

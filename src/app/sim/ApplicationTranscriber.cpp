@@ -70,7 +70,7 @@ void ApplicationTranscriber::detach()
     delegate_ = nullptr;
 }
 
-void ApplicationTranscriber::post(double time, const SimEventPoster::Event& event)
+void ApplicationTranscriber::post(double time, const PostedEvent& event)
 {
     transcript_.post(relative(time), event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/sim/Transcript.h"
+#include "platform/EventPoster.h"
 #include "platform/sim/SimBlePeripheral.h"
-#include "platform/sim/SimEventPoster.h"
 #include "ui/Published.h"
 
 #include <string>
@@ -40,7 +40,7 @@ public:
     void detach();
 
     // `time` is a reading of the queue's clock.
-    void post(double time, const SimEventPoster::Event& event);
+    void post(double time, const PostedEvent& event);
     void voiceServiceWrite(const SimBlePeripheral::Write& write);
 
     // The queue's time now, counted from the origin.

@@ -58,43 +58,28 @@ private:
 
 // Any event poster as the application sees it: every event posted is reported, after it was
 // handed to `inner` (so a report means the event is on its way), in the simulated machine's
-// terms; creating events, the permission checks and the cursor are the inner poster's. Safe from
+// terms; access, readiness and the cursor are the inner poster's. Safe from
 // any thread when `inner` and the observer are.
 class TranscribingEventPoster final : public EventPoster {
 public:
-    using Observer = std::function<void(const SimEventPoster::Event& event)>;
+    using Observer = std::function<void(const PostedEvent& event)>;
 
     TranscribingEventPoster(EventPoster& inner, Observer observer);
 
-    bool isAccessibilityTrusted() const override { return inner_.isAccessibilityTrusted(); }
-    bool preflightPostEventAccess() const override { return inner_.preflightPostEventAccess(); }
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) override
-    {
-        return inner_.createKeyboardEvent(keyCode, keyDown);
-    }
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) override
-    {
-        return inner_.createSystemDefinedEvent(data1);
-    }
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) override
-    {
-        return inner_.createMouseEvent(type, location);
-    }
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) override
-    {
-        return inner_.createScrollWheelEvent(lines);
-    }
-    void post(const KeyboardEvent& event) override { forward(event); }
-    void post(const SystemDefinedEvent& event) override { forward(event); }
-    void post(const MouseEvent& event) override { forward(event); }
-    void post(const ScrollWheelEvent& event) override { forward(event); }
+    EventAccess access() const override { return inner_.access(); }
+    bool isReady() const override { return inner_.isReady(); }
+    void post(const KeyStroke& stroke) override { forward(stroke); }
+    void post(const TypedText& text) override { forward(text); }
+    void post(const MediaKeyStroke& stroke) override { forward(stroke); }
+    void post(const PointerEvent& event) override { forward(event); }
+    void post(const ScrollEvent& event) override { forward(event); }
     std::optional<ScreenPoint> cursorPosition() const override { return inner_.cursorPosition(); }
 
 private:
     template <class Event> void forward(const Event& event)
     {
         inner_.post(event);
-        if (observer_) observer_(SimEventPoster::Event(event));
+        if (observer_) observer_(PostedEvent(event));
     }
 
     EventPoster& inner_;

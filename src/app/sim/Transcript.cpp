@@ -3,6 +3,8 @@
 #include "core/Hex.h"
 #include "core/Text.h"
 #include "model/AppConfig.h"
+#include "model/MacKeyCodes.h"
+#include "platform/sim/PostedEventNumbers.h"
 #include "ui/SignalLogEntry.h"
 
 #include <cmath>
@@ -22,48 +24,33 @@ double rounded(double value)
     return r == 0 ? 0 : r;
 }
 
-std::string_view keyboardType(KeyboardEvent::Type type)
+ordered_json keyStroke(const KeyStroke& stroke)
 {
-    switch (type) {
-    case KeyboardEvent::Type::keyDown:
-        return "keyDown";
-    case KeyboardEvent::Type::keyUp:
-        return "keyUp";
-    case KeyboardEvent::Type::flagsChanged:
-        return "flagsChanged";
-    }
-    return "keyUp";
+    const std::string_view type = stroke.modifierChange ? "flagsChanged" : stroke.down ? "keyDown" : "keyUp";
+    return ordered_json{{"type", type}, {"keyCode", macKeyCode(stroke.key)}, {"flags", flagsWord(stroke.modifiers)}};
 }
 
-ordered_json keyboard(const KeyboardEvent& event)
+ordered_json typedText(const TypedText& text)
 {
-    if (!event.unicodeString.empty()) {
-        if (!event.keyDown) return nullptr;
-        return ordered_json{
-            {"type", "text"}, {"utf16", event.unicodeString.size()}, {"text", text::fromUTF16(event.unicodeString)}};
-    }
-    return ordered_json{{"type", keyboardType(event.type)}, {"keyCode", event.keyCode}, {"flags", event.flags}};
+    return ordered_json{{"type", "text"}, {"utf16", text.text.size()}, {"text", text::fromUTF16(text.text)}};
 }
 
-ordered_json media(const SystemDefinedEvent& event)
+ordered_json mediaKeyStroke(const MediaKeyStroke& stroke)
 {
-    // data1 = (NX key type << 16) | (0xA00 press, 0xB00 release).
-    auto nx = (event.data1 >> 16) & 0xFFFF;
-    bool down = ((event.data1 >> 8) & 0xFF) == 0x0A;
-    return ordered_json{{"type", "media"}, {"nx", nx}, {"down", down}};
+    return ordered_json{{"type", "media"}, {"nx", mediaKeyType(stroke.key)}, {"down", stroke.down}};
 }
 
-ordered_json mouse(const MouseEvent& event)
+ordered_json pointer(const PointerEvent& event)
 {
-    switch (event.type) {
-    case MouseEvent::Type::mouseMoved:
+    switch (event.kind) {
+    case PointerEvent::Kind::move:
         return ordered_json{{"type", "mouseMove"}, {"x", rounded(event.location.x)}, {"y", rounded(event.location.y)}};
-    case MouseEvent::Type::leftMouseDown:
+    case PointerEvent::Kind::leftDown:
         return ordered_json{{"type", "click"}, {"button", "left"}};
-    case MouseEvent::Type::rightMouseDown:
+    case PointerEvent::Kind::rightDown:
         return ordered_json{{"type", "click"}, {"button", "right"}};
-    case MouseEvent::Type::leftMouseUp:
-    case MouseEvent::Type::rightMouseUp:
+    case PointerEvent::Kind::leftUp:
+    case PointerEvent::Kind::rightUp:
         return nullptr;
     }
     return nullptr;
@@ -86,16 +73,17 @@ std::string Transcript::formatTime(double t)
     return text;
 }
 
-ordered_json Transcript::postValue(const SimEventPoster::Event& event)
+ordered_json Transcript::postValue(const PostedEvent& event)
 {
-    if (auto* k = std::get_if<KeyboardEvent>(&event)) return keyboard(*k);
-    if (auto* s = std::get_if<SystemDefinedEvent>(&event)) return media(*s);
-    if (auto* m = std::get_if<MouseEvent>(&event)) return mouse(*m);
-    if (auto* w = std::get_if<ScrollWheelEvent>(&event)) return ordered_json{{"type", "scroll"}, {"lines", w->lines}};
+    if (auto* k = std::get_if<KeyStroke>(&event)) return keyStroke(*k);
+    if (auto* t = std::get_if<TypedText>(&event)) return typedText(*t);
+    if (auto* m = std::get_if<MediaKeyStroke>(&event)) return mediaKeyStroke(*m);
+    if (auto* p = std::get_if<PointerEvent>(&event)) return pointer(*p);
+    if (auto* w = std::get_if<ScrollEvent>(&event)) return ordered_json{{"type", "scroll"}, {"lines", w->lines}};
     return nullptr;
 }
 
-void Transcript::post(double t, const SimEventPoster::Event& event)
+void Transcript::post(double t, const PostedEvent& event)
 {
     ordered_json value = postValue(event);
     if (!value.is_null()) write(t, "post", value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sim/SimEventPoster.h"
+#include "platform/EventPoster.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,7 @@ public:
 
     // A synthetic event. The release halves of a click and of typed text are the same effect as
     // their press and are left out.
-    void post(double t, const SimEventPoster::Event& event);
+    void post(double t, const PostedEvent& event);
     void run(double t, const std::string& path, const std::vector<std::string>& arguments);
     // kind: "url", "app" or "reveal".
     void open(double t, std::string_view kind, const std::string& target);
@@ -45,7 +45,7 @@ public:
     void bridge(double t, const std::string& text);
 
     // The JSON value of a posted event, or null for the halves that are left out.
-    static nlohmann::ordered_json postValue(const SimEventPoster::Event& event);
+    static nlohmann::ordered_json postValue(const PostedEvent& event);
     // "%.3f" of the time, without a minus sign for a negative zero.
     static std::string formatTime(double t);
 

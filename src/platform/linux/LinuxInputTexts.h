@@ -6,8 +6,6 @@
 namespace tovaro::linuxInputTexts {
 
 inline constexpr std::string_view fnHasNoKey = "fn 键在 Linux 上没有对应的按键，已忽略";
-inline constexpr std::string_view unknownKeyPrefix = "这个按键在 Linux 上没有对应的按键，已忽略：键码 ";
-inline constexpr std::string_view unknownMediaKeyPrefix = "这个媒体键在 Linux 上没有对应的按键，已忽略：类型 ";
 
 inline constexpr std::string_view postingWithUinput = "合成输入：uinput 虚拟设备 “Tovaro Virtual Input”";
 inline constexpr std::string_view postingWithX11Prefix = "合成输入：X11 XTest，显示 ";

@@ -10,160 +10,152 @@ namespace tovaro {
 
 namespace {
 
-using Key = LinuxKeyTable::Key;
-using MediaKey = LinuxKeyTable::MediaKey;
+using KeyRow = LinuxKeyTable::KeyRow;
+using MediaRow = LinuxKeyTable::MediaRow;
 
-// Virtual key codes name positions of the ANSI keyboard. Keys macOS reports for a PC keyboard
-// map back to those PC keys: F13, F14 and F15 are Print Screen, Scroll Lock and Pause; Help is
-// Insert; keypad Clear is Num Lock. The modifiers keep their side; Command is Super, Option is
-// Alt. fn has no key on Linux keyboards.
+// Every key, in the order of its enumeration. Command is Super, Option is Alt; fn has no key on
+// Linux keyboards.
 constexpr std::array keyRows{
-    // Letters.
-    Key{0, KEY_A, XK_a},
-    Key{1, KEY_S, XK_s},
-    Key{2, KEY_D, XK_d},
-    Key{3, KEY_F, XK_f},
-    Key{4, KEY_H, XK_h},
-    Key{5, KEY_G, XK_g},
-    Key{6, KEY_Z, XK_z},
-    Key{7, KEY_X, XK_x},
-    Key{8, KEY_C, XK_c},
-    Key{9, KEY_V, XK_v},
-    Key{11, KEY_B, XK_b},
-    Key{12, KEY_Q, XK_q},
-    Key{13, KEY_W, XK_w},
-    Key{14, KEY_E, XK_e},
-    Key{15, KEY_R, XK_r},
-    Key{16, KEY_Y, XK_y},
-    Key{17, KEY_T, XK_t},
-    Key{31, KEY_O, XK_o},
-    Key{32, KEY_U, XK_u},
-    Key{34, KEY_I, XK_i},
-    Key{35, KEY_P, XK_p},
-    Key{37, KEY_L, XK_l},
-    Key{38, KEY_J, XK_j},
-    Key{40, KEY_K, XK_k},
-    Key{45, KEY_N, XK_n},
-    Key{46, KEY_M, XK_m},
-    // Digits.
-    Key{18, KEY_1, XK_1},
-    Key{19, KEY_2, XK_2},
-    Key{20, KEY_3, XK_3},
-    Key{21, KEY_4, XK_4},
-    Key{22, KEY_6, XK_6},
-    Key{23, KEY_5, XK_5},
-    Key{25, KEY_9, XK_9},
-    Key{26, KEY_7, XK_7},
-    Key{28, KEY_8, XK_8},
-    Key{29, KEY_0, XK_0},
-    // Punctuation.
-    Key{24, KEY_EQUAL, XK_equal},
-    Key{27, KEY_MINUS, XK_minus},
-    Key{30, KEY_RIGHTBRACE, XK_bracketright},
-    Key{33, KEY_LEFTBRACE, XK_bracketleft},
-    Key{39, KEY_APOSTROPHE, XK_apostrophe},
-    Key{41, KEY_SEMICOLON, XK_semicolon},
-    Key{42, KEY_BACKSLASH, XK_backslash},
-    Key{43, KEY_COMMA, XK_comma},
-    Key{44, KEY_SLASH, XK_slash},
-    Key{47, KEY_DOT, XK_period},
-    Key{50, KEY_GRAVE, XK_grave},
-    Key{10, KEY_102ND, XK_less},
-    // Editing and navigation.
-    Key{36, KEY_ENTER, XK_Return},
-    Key{48, KEY_TAB, XK_Tab},
-    Key{49, KEY_SPACE, XK_space},
-    Key{51, KEY_BACKSPACE, XK_BackSpace},
-    Key{53, KEY_ESC, XK_Escape},
-    Key{114, KEY_INSERT, XK_Insert},
-    Key{115, KEY_HOME, XK_Home},
-    Key{116, KEY_PAGEUP, XK_Prior},
-    Key{117, KEY_DELETE, XK_Delete},
-    Key{119, KEY_END, XK_End},
-    Key{121, KEY_PAGEDOWN, XK_Next},
-    Key{123, KEY_LEFT, XK_Left},
-    Key{124, KEY_RIGHT, XK_Right},
-    Key{125, KEY_DOWN, XK_Down},
-    Key{126, KEY_UP, XK_Up},
-    Key{110, KEY_COMPOSE, XK_Menu},
-    // Modifiers.
-    Key{55, KEY_LEFTMETA, XK_Super_L},
-    Key{54, KEY_RIGHTMETA, XK_Super_R},
-    Key{56, KEY_LEFTSHIFT, XK_Shift_L},
-    Key{60, KEY_RIGHTSHIFT, XK_Shift_R},
-    Key{58, KEY_LEFTALT, XK_Alt_L},
-    Key{61, KEY_RIGHTALT, XK_Alt_R},
-    Key{59, KEY_LEFTCTRL, XK_Control_L},
-    Key{62, KEY_RIGHTCTRL, XK_Control_R},
-    Key{57, KEY_CAPSLOCK, XK_Caps_Lock},
-    Key{63, 0, 0},
-    // Function keys.
-    Key{122, KEY_F1, XK_F1},
-    Key{120, KEY_F2, XK_F2},
-    Key{99, KEY_F3, XK_F3},
-    Key{118, KEY_F4, XK_F4},
-    Key{96, KEY_F5, XK_F5},
-    Key{97, KEY_F6, XK_F6},
-    Key{98, KEY_F7, XK_F7},
-    Key{100, KEY_F8, XK_F8},
-    Key{101, KEY_F9, XK_F9},
-    Key{109, KEY_F10, XK_F10},
-    Key{103, KEY_F11, XK_F11},
-    Key{111, KEY_F12, XK_F12},
-    Key{105, KEY_SYSRQ, XK_Print},
-    Key{107, KEY_SCROLLLOCK, XK_Scroll_Lock},
-    Key{113, KEY_PAUSE, XK_Pause},
-    Key{106, KEY_F16, XK_F16},
-    Key{64, KEY_F17, XK_F17},
-    Key{79, KEY_F18, XK_F18},
-    Key{80, KEY_F19, XK_F19},
-    Key{90, KEY_F20, XK_F20},
-    // Keypad.
-    Key{65, KEY_KPDOT, XK_KP_Decimal},
-    Key{67, KEY_KPASTERISK, XK_KP_Multiply},
-    Key{69, KEY_KPPLUS, XK_KP_Add},
-    Key{71, KEY_NUMLOCK, XK_Num_Lock},
-    Key{75, KEY_KPSLASH, XK_KP_Divide},
-    Key{76, KEY_KPENTER, XK_KP_Enter},
-    Key{78, KEY_KPMINUS, XK_KP_Subtract},
-    Key{81, KEY_KPEQUAL, XK_KP_Equal},
-    Key{82, KEY_KP0, XK_KP_0},
-    Key{83, KEY_KP1, XK_KP_1},
-    Key{84, KEY_KP2, XK_KP_2},
-    Key{85, KEY_KP3, XK_KP_3},
-    Key{86, KEY_KP4, XK_KP_4},
-    Key{87, KEY_KP5, XK_KP_5},
-    Key{88, KEY_KP6, XK_KP_6},
-    Key{89, KEY_KP7, XK_KP_7},
-    Key{91, KEY_KP8, XK_KP_8},
-    Key{92, KEY_KP9, XK_KP_9},
-    // Keys of Apple keyboards that have their own key codes.
-    Key{72, KEY_VOLUMEUP, XF86XK_AudioRaiseVolume},
-    Key{73, KEY_VOLUMEDOWN, XF86XK_AudioLowerVolume},
-    Key{74, KEY_MUTE, XF86XK_AudioMute},
-    // JIS keys.
-    Key{93, KEY_YEN, XK_yen},
-    Key{94, KEY_RO, XK_backslash},
-    Key{95, KEY_KPJPCOMMA, XK_KP_Separator},
+    KeyRow{Key::a, KEY_A, XK_a},
+    KeyRow{Key::b, KEY_B, XK_b},
+    KeyRow{Key::c, KEY_C, XK_c},
+    KeyRow{Key::d, KEY_D, XK_d},
+    KeyRow{Key::e, KEY_E, XK_e},
+    KeyRow{Key::f, KEY_F, XK_f},
+    KeyRow{Key::g, KEY_G, XK_g},
+    KeyRow{Key::h, KEY_H, XK_h},
+    KeyRow{Key::i, KEY_I, XK_i},
+    KeyRow{Key::j, KEY_J, XK_j},
+    KeyRow{Key::k, KEY_K, XK_k},
+    KeyRow{Key::l, KEY_L, XK_l},
+    KeyRow{Key::m, KEY_M, XK_m},
+    KeyRow{Key::n, KEY_N, XK_n},
+    KeyRow{Key::o, KEY_O, XK_o},
+    KeyRow{Key::p, KEY_P, XK_p},
+    KeyRow{Key::q, KEY_Q, XK_q},
+    KeyRow{Key::r, KEY_R, XK_r},
+    KeyRow{Key::s, KEY_S, XK_s},
+    KeyRow{Key::t, KEY_T, XK_t},
+    KeyRow{Key::u, KEY_U, XK_u},
+    KeyRow{Key::v, KEY_V, XK_v},
+    KeyRow{Key::w, KEY_W, XK_w},
+    KeyRow{Key::x, KEY_X, XK_x},
+    KeyRow{Key::y, KEY_Y, XK_y},
+    KeyRow{Key::z, KEY_Z, XK_z},
+    KeyRow{Key::digit0, KEY_0, XK_0},
+    KeyRow{Key::digit1, KEY_1, XK_1},
+    KeyRow{Key::digit2, KEY_2, XK_2},
+    KeyRow{Key::digit3, KEY_3, XK_3},
+    KeyRow{Key::digit4, KEY_4, XK_4},
+    KeyRow{Key::digit5, KEY_5, XK_5},
+    KeyRow{Key::digit6, KEY_6, XK_6},
+    KeyRow{Key::digit7, KEY_7, XK_7},
+    KeyRow{Key::digit8, KEY_8, XK_8},
+    KeyRow{Key::digit9, KEY_9, XK_9},
+    KeyRow{Key::minus, KEY_MINUS, XK_minus},
+    KeyRow{Key::equal, KEY_EQUAL, XK_equal},
+    KeyRow{Key::leftBracket, KEY_LEFTBRACE, XK_bracketleft},
+    KeyRow{Key::rightBracket, KEY_RIGHTBRACE, XK_bracketright},
+    KeyRow{Key::backslash, KEY_BACKSLASH, XK_backslash},
+    KeyRow{Key::semicolon, KEY_SEMICOLON, XK_semicolon},
+    KeyRow{Key::apostrophe, KEY_APOSTROPHE, XK_apostrophe},
+    KeyRow{Key::grave, KEY_GRAVE, XK_grave},
+    KeyRow{Key::comma, KEY_COMMA, XK_comma},
+    KeyRow{Key::period, KEY_DOT, XK_period},
+    KeyRow{Key::slash, KEY_SLASH, XK_slash},
+    KeyRow{Key::intlBackslash, KEY_102ND, XK_less},
+    KeyRow{Key::enter, KEY_ENTER, XK_Return},
+    KeyRow{Key::tab, KEY_TAB, XK_Tab},
+    KeyRow{Key::space, KEY_SPACE, XK_space},
+    KeyRow{Key::backspace, KEY_BACKSPACE, XK_BackSpace},
+    KeyRow{Key::escape, KEY_ESC, XK_Escape},
+    KeyRow{Key::insert, KEY_INSERT, XK_Insert},
+    KeyRow{Key::forwardDelete, KEY_DELETE, XK_Delete},
+    KeyRow{Key::home, KEY_HOME, XK_Home},
+    KeyRow{Key::end, KEY_END, XK_End},
+    KeyRow{Key::pageUp, KEY_PAGEUP, XK_Prior},
+    KeyRow{Key::pageDown, KEY_PAGEDOWN, XK_Next},
+    KeyRow{Key::leftArrow, KEY_LEFT, XK_Left},
+    KeyRow{Key::rightArrow, KEY_RIGHT, XK_Right},
+    KeyRow{Key::downArrow, KEY_DOWN, XK_Down},
+    KeyRow{Key::upArrow, KEY_UP, XK_Up},
+    KeyRow{Key::contextMenu, KEY_COMPOSE, XK_Menu},
+    KeyRow{Key::leftMeta, KEY_LEFTMETA, XK_Super_L},
+    KeyRow{Key::rightMeta, KEY_RIGHTMETA, XK_Super_R},
+    KeyRow{Key::leftShift, KEY_LEFTSHIFT, XK_Shift_L},
+    KeyRow{Key::rightShift, KEY_RIGHTSHIFT, XK_Shift_R},
+    KeyRow{Key::leftAlt, KEY_LEFTALT, XK_Alt_L},
+    KeyRow{Key::rightAlt, KEY_RIGHTALT, XK_Alt_R},
+    KeyRow{Key::leftControl, KEY_LEFTCTRL, XK_Control_L},
+    KeyRow{Key::rightControl, KEY_RIGHTCTRL, XK_Control_R},
+    KeyRow{Key::capsLock, KEY_CAPSLOCK, XK_Caps_Lock},
+    KeyRow{Key::fn, 0, 0},
+    KeyRow{Key::f1, KEY_F1, XK_F1},
+    KeyRow{Key::f2, KEY_F2, XK_F2},
+    KeyRow{Key::f3, KEY_F3, XK_F3},
+    KeyRow{Key::f4, KEY_F4, XK_F4},
+    KeyRow{Key::f5, KEY_F5, XK_F5},
+    KeyRow{Key::f6, KEY_F6, XK_F6},
+    KeyRow{Key::f7, KEY_F7, XK_F7},
+    KeyRow{Key::f8, KEY_F8, XK_F8},
+    KeyRow{Key::f9, KEY_F9, XK_F9},
+    KeyRow{Key::f10, KEY_F10, XK_F10},
+    KeyRow{Key::f11, KEY_F11, XK_F11},
+    KeyRow{Key::f12, KEY_F12, XK_F12},
+    KeyRow{Key::f16, KEY_F16, XK_F16},
+    KeyRow{Key::f17, KEY_F17, XK_F17},
+    KeyRow{Key::f18, KEY_F18, XK_F18},
+    KeyRow{Key::f19, KEY_F19, XK_F19},
+    KeyRow{Key::f20, KEY_F20, XK_F20},
+    KeyRow{Key::printScreen, KEY_SYSRQ, XK_Print},
+    KeyRow{Key::scrollLock, KEY_SCROLLLOCK, XK_Scroll_Lock},
+    KeyRow{Key::pause, KEY_PAUSE, XK_Pause},
+    KeyRow{Key::keypad0, KEY_KP0, XK_KP_0},
+    KeyRow{Key::keypad1, KEY_KP1, XK_KP_1},
+    KeyRow{Key::keypad2, KEY_KP2, XK_KP_2},
+    KeyRow{Key::keypad3, KEY_KP3, XK_KP_3},
+    KeyRow{Key::keypad4, KEY_KP4, XK_KP_4},
+    KeyRow{Key::keypad5, KEY_KP5, XK_KP_5},
+    KeyRow{Key::keypad6, KEY_KP6, XK_KP_6},
+    KeyRow{Key::keypad7, KEY_KP7, XK_KP_7},
+    KeyRow{Key::keypad8, KEY_KP8, XK_KP_8},
+    KeyRow{Key::keypad9, KEY_KP9, XK_KP_9},
+    KeyRow{Key::keypadDecimal, KEY_KPDOT, XK_KP_Decimal},
+    KeyRow{Key::keypadMultiply, KEY_KPASTERISK, XK_KP_Multiply},
+    KeyRow{Key::keypadPlus, KEY_KPPLUS, XK_KP_Add},
+    KeyRow{Key::keypadMinus, KEY_KPMINUS, XK_KP_Subtract},
+    KeyRow{Key::keypadDivide, KEY_KPSLASH, XK_KP_Divide},
+    KeyRow{Key::keypadEnter, KEY_KPENTER, XK_KP_Enter},
+    KeyRow{Key::keypadEquals, KEY_KPEQUAL, XK_KP_Equal},
+    KeyRow{Key::keypadComma, KEY_KPJPCOMMA, XK_KP_Separator},
+    KeyRow{Key::numLock, KEY_NUMLOCK, XK_Num_Lock},
+    KeyRow{Key::volumeUp, KEY_VOLUMEUP, XF86XK_AudioRaiseVolume},
+    KeyRow{Key::volumeDown, KEY_VOLUMEDOWN, XF86XK_AudioLowerVolume},
+    KeyRow{Key::mute, KEY_MUTE, XF86XK_AudioMute},
+    KeyRow{Key::yen, KEY_YEN, XK_yen},
+    KeyRow{Key::ro, KEY_RO, XK_backslash},
 };
 
-// The auxiliary-control key types (NX_KEYTYPE_...) of media keys.
 constexpr std::array mediaRows{
-    MediaKey{0, KEY_VOLUMEUP, XF86XK_AudioRaiseVolume},
-    MediaKey{1, KEY_VOLUMEDOWN, XF86XK_AudioLowerVolume},
-    MediaKey{2, KEY_BRIGHTNESSUP, XF86XK_MonBrightnessUp},
-    MediaKey{3, KEY_BRIGHTNESSDOWN, XF86XK_MonBrightnessDown},
-    MediaKey{7, KEY_MUTE, XF86XK_AudioMute},
-    MediaKey{14, KEY_EJECTCD, XF86XK_Eject},
-    MediaKey{16, KEY_PLAYPAUSE, XF86XK_AudioPlay},
-    MediaKey{17, KEY_NEXTSONG, XF86XK_AudioNext},
-    MediaKey{18, KEY_PREVIOUSSONG, XF86XK_AudioPrev},
-    MediaKey{19, KEY_FASTFORWARD, XF86XK_AudioForward},
-    MediaKey{20, KEY_REWIND, XF86XK_AudioRewind},
-    MediaKey{21, KEY_KBDILLUMUP, XF86XK_KbdBrightnessUp},
-    MediaKey{22, KEY_KBDILLUMDOWN, XF86XK_KbdBrightnessDown},
-    MediaKey{23, KEY_KBDILLUMTOGGLE, XF86XK_KbdLightOnOff},
+    MediaRow{MediaKey::volumeUp, KEY_VOLUMEUP, XF86XK_AudioRaiseVolume},
+    MediaRow{MediaKey::volumeDown, KEY_VOLUMEDOWN, XF86XK_AudioLowerVolume},
+    MediaRow{MediaKey::mute, KEY_MUTE, XF86XK_AudioMute},
+    MediaRow{MediaKey::playPause, KEY_PLAYPAUSE, XF86XK_AudioPlay},
+    MediaRow{MediaKey::nextTrack, KEY_NEXTSONG, XF86XK_AudioNext},
+    MediaRow{MediaKey::previousTrack, KEY_PREVIOUSSONG, XF86XK_AudioPrev},
 };
+
+// Both tables are indexed by the enumeration's value.
+static_assert([] {
+    for (std::size_t i = 0; i < keyRows.size(); ++i)
+        if (static_cast<std::size_t>(keyRows[i].key) != i) return false;
+    return keyRows.size() == static_cast<std::size_t>(Key::ro) + 1;
+}());
+static_assert([] {
+    for (std::size_t i = 0; i < mediaRows.size(); ++i)
+        if (static_cast<std::size_t>(mediaRows[i].key) != i) return false;
+    return mediaRows.size() == static_cast<std::size_t>(MediaKey::previousTrack) + 1;
+}());
 
 // The US layout: each key with the character it types alone and with Shift.
 struct LayoutKey {
@@ -227,28 +219,40 @@ constexpr std::array layoutRows{
 
 } // namespace
 
-std::span<const LinuxKeyTable::Key> LinuxKeyTable::keys()
+std::span<const LinuxKeyTable::KeyRow> LinuxKeyTable::keys()
 {
     return keyRows;
 }
 
-std::span<const LinuxKeyTable::MediaKey> LinuxKeyTable::mediaKeys()
+std::span<const LinuxKeyTable::MediaRow> LinuxKeyTable::mediaKeys()
 {
     return mediaRows;
 }
 
-std::optional<LinuxKeyTable::Key> LinuxKeyTable::key(std::uint16_t macKeyCode)
+LinuxKeyTable::KeyRow LinuxKeyTable::key(Key key)
 {
-    for (const Key& row : keyRows)
-        if (row.macKeyCode == macKeyCode) return row;
+    return keyRows[static_cast<std::size_t>(key)];
+}
+
+std::optional<Key> LinuxKeyTable::keyWithEvdevCode(std::uint16_t evdevCode)
+{
+    if (evdevCode == 0) return std::nullopt;
+    for (const KeyRow& row : keyRows)
+        if (row.evdevCode == evdevCode) return row.key;
     return std::nullopt;
 }
 
-std::optional<LinuxKeyTable::MediaKey> LinuxKeyTable::mediaKey(int nxKeyType)
+std::optional<Key> LinuxKeyTable::keyWithKeysym(std::uint32_t keysym)
 {
-    for (const MediaKey& row : mediaRows)
-        if (row.nxKeyType == nxKeyType) return row;
+    if (keysym == 0) return std::nullopt;
+    for (const KeyRow& row : keyRows)
+        if (row.keysym == keysym) return row.key;
     return std::nullopt;
+}
+
+LinuxKeyTable::MediaRow LinuxKeyTable::mediaKey(MediaKey key)
+{
+    return mediaRows[static_cast<std::size_t>(key)];
 }
 
 std::optional<LinuxKeyTable::TypedKey> LinuxKeyTable::usLayoutKey(char32_t c)

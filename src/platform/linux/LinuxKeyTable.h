@@ -1,25 +1,26 @@
 #pragma once
 
+#include "core/Keys.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace tovaro {
 
-// How the keys the model speaks of (macOS virtual key codes, which name key positions, and the
-// auxiliary-control key types of media keys) become keys of a Linux desktop: a Linux input event
-// code (what a uinput device sends) and an X keysym (what the X11 poster looks up in the server's
-// keyboard map). One table for every poster, so the two paths can never disagree on a key.
+// How Tovaro's keys and media keys become keys of a Linux desktop: a Linux input event code (what
+// a uinput device sends) and an X keysym (what the X11 poster looks up in the server's keyboard
+// map). One table for every poster, so the two paths can never disagree on a key.
 class LinuxKeyTable {
 public:
-    struct Key {
-        std::uint16_t macKeyCode = 0;
+    struct KeyRow {
+        Key key = Key::a;
         // 0 for a key Linux keyboards do not have (fn): such a key is not posted.
         std::uint16_t evdevCode = 0;
         std::uint32_t keysym = 0;
     };
-    struct MediaKey {
-        int nxKeyType = 0;
+    struct MediaRow {
+        MediaKey key = MediaKey::playPause;
         std::uint16_t evdevCode = 0;
         std::uint32_t keysym = 0;
     };
@@ -30,13 +31,15 @@ public:
         bool operator==(const TypedKey&) const = default;
     };
 
-    // Every known key code, fn included (with no Linux key).
-    static std::span<const Key> keys();
-    static std::span<const MediaKey> mediaKeys();
+    // Every key, fn included (with no Linux key), in the order of the enumeration.
+    static std::span<const KeyRow> keys();
+    static std::span<const MediaRow> mediaKeys();
 
-    // The row of a virtual key code; nullopt for a code the table does not know.
-    static std::optional<Key> key(std::uint16_t macKeyCode);
-    static std::optional<MediaKey> mediaKey(int nxKeyType);
+    static KeyRow key(Key key);
+    static MediaRow mediaKey(MediaKey key);
+    // The way back: the key with that input event code or keysym; nullopt for one no key has.
+    static std::optional<Key> keyWithEvdevCode(std::uint16_t evdevCode);
+    static std::optional<Key> keyWithKeysym(std::uint32_t keysym);
     // The key that types `c` on the US layout (the layout a uinput device is read with when nothing
     // else is known); nullopt for a character that layout cannot type.
     static std::optional<TypedKey> usLayoutKey(char32_t c);

@@ -18,7 +18,7 @@ LinuxPermissions::LinuxPermissions(Settings settings, const EventPoster& poster,
 void LinuxPermissions::offerRule()
 {
     if (installing_) return;
-    if (poster_.preflightPostEventAccess() && remoteAccess() != RemoteAccess::denied) return;
+    if (poster_.access().allowed() && remoteAccess() != RemoteAccess::denied) return;
     installing_ = true;
     const std::string command = UdevRule::installCommand(
         UdevRule::text(settings_.remote.vendorID, settings_.remote.productID), settings_.rulesFile, settings_.udevadm);

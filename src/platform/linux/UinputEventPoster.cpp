@@ -16,7 +16,6 @@ namespace tovaro {
 namespace {
 
 // Media keys travel in data1: key type in the high half, then the key state.
-constexpr int64_t mediaKeyPressed = 0xA;
 
 // One line of the wheel in high-resolution units.
 constexpr int highResolutionPerLine = 120;
@@ -112,39 +111,6 @@ bool UinputEventPoster::hasHighResolutionWheel() const
     return highResolutionWheel_;
 }
 
-std::optional<KeyboardEvent> UinputEventPoster::createKeyboardEvent(uint16_t keyCode, bool keyDown)
-{
-    if (!isCreated()) return std::nullopt;
-    KeyboardEvent event;
-    event.keyCode = keyCode;
-    event.keyDown = keyDown;
-    event.type = keyDown ? KeyboardEvent::Type::keyDown : KeyboardEvent::Type::keyUp;
-    return event;
-}
-
-std::optional<SystemDefinedEvent> UinputEventPoster::createSystemDefinedEvent(int64_t data1)
-{
-    if (!isCreated()) return std::nullopt;
-    SystemDefinedEvent event;
-    event.data1 = data1;
-    return event;
-}
-
-std::optional<MouseEvent> UinputEventPoster::createMouseEvent(MouseEvent::Type type, ScreenPoint location)
-{
-    if (!isCreated()) return std::nullopt;
-    MouseEvent event;
-    event.type = type;
-    event.location = location;
-    return event;
-}
-
-std::optional<ScrollWheelEvent> UinputEventPoster::createScrollWheelEvent(int32_t lines)
-{
-    if (!isCreated()) return std::nullopt;
-    return ScrollWheelEvent{lines};
-}
-
 void UinputEventPoster::write(Frame frame)
 {
     if (!created_) return;
@@ -213,55 +179,37 @@ void UinputEventPoster::warn(const std::string& message)
     if (!message.empty() && onWarning) onWarning(message);
 }
 
-void UinputEventPoster::post(const KeyboardEvent& event)
+void UinputEventPoster::post(const KeyStroke& stroke)
 {
-    if (!event.unicodeString.empty()) {
-        // The characters are typed once, with the key-down; the key-up carries them again.
-        if (!event.keyDown) return;
-        bool layoutTypesAll = true;
-        for (char32_t c : codePoints(event.unicodeString))
-            layoutTypesAll = layoutTypesAll && LinuxKeyTable::usLayoutKey(c);
-        if (!layoutTypesAll && typeUnicode && isCreated() && typeUnicode(event.unicodeString)) return;
-        std::lock_guard lock(mutex_);
-        if (created_) typeWithLayout(event.unicodeString);
-        return;
-    }
-    const bool down
-        = event.type == KeyboardEvent::Type::flagsChanged ? event.keyDown : event.type == KeyboardEvent::Type::keyDown;
     std::string warning;
     {
         std::lock_guard lock(mutex_);
         if (!created_) return;
-        const auto row = LinuxKeyTable::key(event.keyCode);
-        if (row && row->evdevCode) {
-            setKey(row->evdevCode, down);
-        } else {
-            warning = warningOnce(event.keyCode,
-                row ? std::string(linuxInputTexts::fnHasNoKey)
-                    : std::string(linuxInputTexts::unknownKeyPrefix) + std::to_string(event.keyCode));
-        }
-    }
-    warn(warning);
-}
-
-void UinputEventPoster::post(const SystemDefinedEvent& event)
-{
-    const int keyType = static_cast<int>((event.data1 >> 16) & 0xFFFF);
-    const bool down = ((event.data1 >> 8) & 0xFF) == mediaKeyPressed;
-    std::string warning;
-    {
-        std::lock_guard lock(mutex_);
-        if (!created_) return;
-        if (const auto row = LinuxKeyTable::mediaKey(keyType))
-            setKey(row->evdevCode, down);
+        const auto row = LinuxKeyTable::key(stroke.key);
+        if (row.evdevCode)
+            setKey(row.evdevCode, stroke.down);
         else
-            warning = warningOnce(0x10000u | static_cast<std::uint32_t>(keyType),
-                std::string(linuxInputTexts::unknownMediaKeyPrefix) + std::to_string(keyType));
+            warning = warningOnce(static_cast<std::uint32_t>(stroke.key), std::string(linuxInputTexts::fnHasNoKey));
     }
     warn(warning);
 }
 
-void UinputEventPoster::post(const MouseEvent& event)
+void UinputEventPoster::post(const TypedText& text)
+{
+    bool layoutTypesAll = true;
+    for (char32_t c : codePoints(text.text)) layoutTypesAll = layoutTypesAll && LinuxKeyTable::usLayoutKey(c);
+    if (!layoutTypesAll && typeUnicode && isCreated() && typeUnicode(text.text)) return;
+    std::lock_guard lock(mutex_);
+    if (created_) typeWithLayout(text.text);
+}
+
+void UinputEventPoster::post(const MediaKeyStroke& stroke)
+{
+    std::lock_guard lock(mutex_);
+    if (created_) setKey(LinuxKeyTable::mediaKey(stroke.key).evdevCode, stroke.down);
+}
+
+void UinputEventPoster::post(const PointerEvent& event)
 {
     std::lock_guard lock(mutex_);
     if (!created_) return;
@@ -273,25 +221,25 @@ void UinputEventPoster::post(const MouseEvent& event)
     if (dx) motion.push_back(inputEvent(EV_REL, REL_X, dx));
     if (dy) motion.push_back(inputEvent(EV_REL, REL_Y, dy));
     if (!motion.empty()) write(std::move(motion));
-    switch (event.type) {
-    case MouseEvent::Type::leftMouseDown:
+    switch (event.kind) {
+    case PointerEvent::Kind::leftDown:
         setKey(BTN_LEFT, true);
         break;
-    case MouseEvent::Type::leftMouseUp:
+    case PointerEvent::Kind::leftUp:
         setKey(BTN_LEFT, false);
         break;
-    case MouseEvent::Type::rightMouseDown:
+    case PointerEvent::Kind::rightDown:
         setKey(BTN_RIGHT, true);
         break;
-    case MouseEvent::Type::rightMouseUp:
+    case PointerEvent::Kind::rightUp:
         setKey(BTN_RIGHT, false);
         break;
-    case MouseEvent::Type::mouseMoved:
+    case PointerEvent::Kind::move:
         break;
     }
 }
 
-void UinputEventPoster::post(const ScrollWheelEvent& event)
+void UinputEventPoster::post(const ScrollEvent& event)
 {
     std::lock_guard lock(mutex_);
     if (!created_ || event.lines == 0) return;

@@ -63,17 +63,14 @@ public:
     // entry is used instead. Set before the first event.
     std::function<bool(std::u16string_view text)> typeUnicode;
 
-    // The port. Both permission checks mean "the device exists".
-    bool isAccessibilityTrusted() const override { return isCreated(); }
-    bool preflightPostEventAccess() const override { return isCreated(); }
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) override;
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) override;
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) override;
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) override;
-    void post(const KeyboardEvent& event) override;
-    void post(const SystemDefinedEvent& event) override;
-    void post(const MouseEvent& event) override;
-    void post(const ScrollWheelEvent& event) override;
+    // The port. Access is granted and effective while the device exists.
+    EventAccess access() const override { return {isCreated(), isCreated()}; }
+    bool isReady() const override { return isCreated(); }
+    void post(const KeyStroke& stroke) override;
+    void post(const TypedText& text) override;
+    void post(const MediaKeyStroke& stroke) override;
+    void post(const PointerEvent& event) override;
+    void post(const ScrollEvent& event) override;
     std::optional<ScreenPoint> cursorPosition() const override;
 
     void stop() override;

@@ -4,21 +4,17 @@
 
 namespace tovaro {
 
-// The poster of a desktop where no way to post events works: both permission checks say no, no
-// event can be created, nothing is posted. The application runs on and shows the missing
-// permission.
+// The poster of a desktop where no way to post events works: access is not granted, no event can
+// be made, nothing is posted. The application runs on and shows the missing permission.
 class UnavailableEventPoster final : public LinuxEventPoster {
 public:
-    bool isAccessibilityTrusted() const override { return false; }
-    bool preflightPostEventAccess() const override { return false; }
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t, bool) override { return std::nullopt; }
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t) override { return std::nullopt; }
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type, ScreenPoint) override { return std::nullopt; }
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t) override { return std::nullopt; }
-    void post(const KeyboardEvent&) override { }
-    void post(const SystemDefinedEvent&) override { }
-    void post(const MouseEvent&) override { }
-    void post(const ScrollWheelEvent&) override { }
+    EventAccess access() const override { return {}; }
+    bool isReady() const override { return false; }
+    void post(const KeyStroke&) override { }
+    void post(const TypedText&) override { }
+    void post(const MediaKeyStroke&) override { }
+    void post(const PointerEvent&) override { }
+    void post(const ScrollEvent&) override { }
     std::optional<ScreenPoint> cursorPosition() const override { return std::nullopt; }
     void stop() override { }
 };

@@ -16,7 +16,6 @@ namespace tovaro {
 
 namespace {
 
-constexpr int64_t mediaKeyPressed = 0xA;
 // Servers with evdev keycodes (Xorg, Xvfb, XWayland) number each key by its input code + 8.
 constexpr unsigned evdevKeycodeOffset = 8;
 constexpr unsigned leftButton = 1;
@@ -260,117 +259,69 @@ void X11EventPoster::warn(const std::string& message)
     if (!message.empty() && onWarning) onWarning(message);
 }
 
-std::optional<KeyboardEvent> X11EventPoster::createKeyboardEvent(uint16_t keyCode, bool keyDown)
+void X11EventPoster::post(const KeyStroke& stroke)
 {
-    if (!isConnected()) return std::nullopt;
-    KeyboardEvent event;
-    event.keyCode = keyCode;
-    event.keyDown = keyDown;
-    event.type = keyDown ? KeyboardEvent::Type::keyDown : KeyboardEvent::Type::keyUp;
-    return event;
-}
-
-std::optional<SystemDefinedEvent> X11EventPoster::createSystemDefinedEvent(int64_t data1)
-{
-    if (!isConnected()) return std::nullopt;
-    SystemDefinedEvent event;
-    event.data1 = data1;
-    return event;
-}
-
-std::optional<MouseEvent> X11EventPoster::createMouseEvent(MouseEvent::Type type, ScreenPoint location)
-{
-    if (!isConnected()) return std::nullopt;
-    MouseEvent event;
-    event.type = type;
-    event.location = location;
-    return event;
-}
-
-std::optional<ScrollWheelEvent> X11EventPoster::createScrollWheelEvent(int32_t lines)
-{
-    if (!isConnected()) return std::nullopt;
-    return ScrollWheelEvent{lines};
-}
-
-void X11EventPoster::post(const KeyboardEvent& event)
-{
-    if (!event.unicodeString.empty()) {
-        // The characters are typed once, with the key-down; the key-up carries them again.
-        if (event.keyDown) typeText(event.unicodeString);
-        return;
-    }
-    const bool down
-        = event.type == KeyboardEvent::Type::flagsChanged ? event.keyDown : event.type == KeyboardEvent::Type::keyDown;
     std::string warning;
     {
         std::lock_guard lock(mutex_);
         if (!display_) return;
-        const auto row = LinuxKeyTable::key(event.keyCode);
-        if (row && row->keysym) {
-            if (auto where = placeOrBind(row->keysym, row->evdevCode + evdevKeycodeOffset))
-                setKey(where->keycode, down);
+        const auto row = LinuxKeyTable::key(stroke.key);
+        if (row.keysym) {
+            if (auto where = placeOrBind(row.keysym, row.evdevCode + evdevKeycodeOffset))
+                setKey(where->keycode, stroke.down);
             flush();
         } else {
-            warning = warningOnce(event.keyCode,
-                row ? std::string(linuxInputTexts::fnHasNoKey)
-                    : std::string(linuxInputTexts::unknownKeyPrefix) + std::to_string(event.keyCode));
+            warning = warningOnce(static_cast<std::uint32_t>(stroke.key), std::string(linuxInputTexts::fnHasNoKey));
         }
     }
     warn(warning);
 }
 
-void X11EventPoster::post(const SystemDefinedEvent& event)
+void X11EventPoster::post(const TypedText& text)
 {
-    const int keyType = static_cast<int>((event.data1 >> 16) & 0xFFFF);
-    const bool down = ((event.data1 >> 8) & 0xFF) == mediaKeyPressed;
-    std::string warning;
-    {
-        std::lock_guard lock(mutex_);
-        if (!display_) return;
-        if (const auto row = LinuxKeyTable::mediaKey(keyType)) {
-            if (auto where = placeOrBind(row->keysym, row->evdevCode + evdevKeycodeOffset))
-                setKey(where->keycode, down);
-            flush();
-        } else {
-            warning = warningOnce(0x10000u | static_cast<std::uint32_t>(keyType),
-                std::string(linuxInputTexts::unknownMediaKeyPrefix) + std::to_string(keyType));
-        }
-    }
-    warn(warning);
+    typeText(text.text);
 }
 
-void X11EventPoster::post(const MouseEvent& event)
+void X11EventPoster::post(const MediaKeyStroke& stroke)
+{
+    std::lock_guard lock(mutex_);
+    if (!display_) return;
+    const auto row = LinuxKeyTable::mediaKey(stroke.key);
+    if (auto where = placeOrBind(row.keysym, row.evdevCode + evdevKeycodeOffset)) setKey(where->keycode, stroke.down);
+    flush();
+}
+
+void X11EventPoster::post(const PointerEvent& event)
 {
     std::lock_guard lock(mutex_);
     if (!display_) return;
     const std::pair<int, int> at{
         static_cast<int>(std::lround(event.location.x)), static_cast<int>(std::lround(event.location.y))};
     // XTEST reports a motion even to where the pointer is; a click there is a click only.
-    if (event.type == MouseEvent::Type::mouseMoved || pointer_ != at) {
+    if (event.kind == PointerEvent::Kind::move || pointer_ != at) {
         XTestFakeMotionEvent(display_.get(), -1, at.first, at.second, CurrentTime);
         pointer_ = at;
     }
-    switch (event.type) {
-    case MouseEvent::Type::leftMouseDown:
+    switch (event.kind) {
+    case PointerEvent::Kind::leftDown:
         setButton(leftButton, true);
         break;
-    case MouseEvent::Type::leftMouseUp:
+    case PointerEvent::Kind::leftUp:
         setButton(leftButton, false);
         break;
-    case MouseEvent::Type::rightMouseDown:
+    case PointerEvent::Kind::rightDown:
         setButton(rightButton, true);
         break;
-    case MouseEvent::Type::rightMouseUp:
+    case PointerEvent::Kind::rightUp:
         setButton(rightButton, false);
         break;
-    case MouseEvent::Type::mouseMoved:
+    case PointerEvent::Kind::move:
         break;
     }
     flush();
 }
 
-void X11EventPoster::post(const ScrollWheelEvent& event)
+void X11EventPoster::post(const ScrollEvent& event)
 {
     std::lock_guard lock(mutex_);
     if (!display_) return;

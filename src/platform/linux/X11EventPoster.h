@@ -66,16 +66,13 @@ public:
     // The keycodes bound to characters or keysyms for the moment (empty once restored).
     std::vector<unsigned> boundKeycodes() const;
 
-    bool isAccessibilityTrusted() const override { return isConnected(); }
-    bool preflightPostEventAccess() const override { return isConnected(); }
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) override;
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) override;
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) override;
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) override;
-    void post(const KeyboardEvent& event) override;
-    void post(const SystemDefinedEvent& event) override;
-    void post(const MouseEvent& event) override;
-    void post(const ScrollWheelEvent& event) override;
+    EventAccess access() const override { return {isConnected(), isConnected()}; }
+    bool isReady() const override { return isConnected(); }
+    void post(const KeyStroke& stroke) override;
+    void post(const TypedText& text) override;
+    void post(const MediaKeyStroke& stroke) override;
+    void post(const PointerEvent& event) override;
+    void post(const ScrollEvent& event) override;
     std::optional<ScreenPoint> cursorPosition() const override;
 
     void stop() override;

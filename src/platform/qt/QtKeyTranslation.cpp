@@ -1,6 +1,6 @@
 #include "platform/qt/QtKeyTranslation.h"
 
-#include "platform/EventPoster.h"
+#include "model/MacKeyCodes.h"
 #include "platform/linux/LinuxKeyTable.h"
 
 #include <QKeyEvent>
@@ -18,9 +18,7 @@ constexpr std::uint32_t xKeycodeOffset = 8;
 
 std::optional<std::uint16_t> byEvdevCode(std::uint16_t evdev)
 {
-    if (evdev == 0) return std::nullopt;
-    for (const auto& row : LinuxKeyTable::keys())
-        if (row.evdevCode == evdev) return row.macKeyCode;
+    if (auto key = LinuxKeyTable::keyWithEvdevCode(evdev)) return macKeyCode(*key);
     return std::nullopt;
 }
 
@@ -28,9 +26,7 @@ std::optional<std::uint16_t> byKeysym(std::uint32_t keysym)
 {
     // Shifted letters name the same key as their lower-case form.
     if (keysym >= XK_A && keysym <= XK_Z) keysym += XK_a - XK_A;
-    if (keysym == 0) return std::nullopt;
-    for (const auto& row : LinuxKeyTable::keys())
-        if (row.keysym == keysym) return row.macKeyCode;
+    if (auto key = LinuxKeyTable::keyWithKeysym(keysym)) return macKeyCode(*key);
     return std::nullopt;
 }
 

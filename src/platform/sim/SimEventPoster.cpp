@@ -9,40 +9,7 @@ SimEventPoster::SimEventPoster(const Clock& clock)
 {
 }
 
-std::optional<KeyboardEvent> SimEventPoster::createKeyboardEvent(uint16_t keyCode, bool keyDown)
-{
-    if (creationFails_.load()) return std::nullopt;
-    KeyboardEvent event;
-    event.keyCode = keyCode;
-    event.keyDown = keyDown;
-    event.type = keyDown ? KeyboardEvent::Type::keyDown : KeyboardEvent::Type::keyUp;
-    return event;
-}
-
-std::optional<SystemDefinedEvent> SimEventPoster::createSystemDefinedEvent(int64_t data1)
-{
-    if (creationFails_.load()) return std::nullopt;
-    SystemDefinedEvent event;
-    event.data1 = data1;
-    return event;
-}
-
-std::optional<MouseEvent> SimEventPoster::createMouseEvent(MouseEvent::Type type, ScreenPoint location)
-{
-    if (creationFails_.load()) return std::nullopt;
-    MouseEvent event;
-    event.type = type;
-    event.location = location;
-    return event;
-}
-
-std::optional<ScrollWheelEvent> SimEventPoster::createScrollWheelEvent(int32_t lines)
-{
-    if (creationFails_.load()) return std::nullopt;
-    return ScrollWheelEvent{lines};
-}
-
-void SimEventPoster::post(const MouseEvent& event)
+void SimEventPoster::post(const PointerEvent& event)
 {
     {
         std::lock_guard lock(mutex_);

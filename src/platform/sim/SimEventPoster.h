@@ -5,7 +5,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <variant>
 #include <vector>
 
 namespace tovaro {
@@ -13,11 +12,11 @@ namespace tovaro {
 class Clock;
 
 // The simulated machine's event sink: every posted event is recorded with the time of the clock
-// it was given, mouse events move a simulated cursor (which starts at 500,500), and the two
-// permissions and event creation can be switched off. Thread-safe.
+// it was given, pointer events move a simulated cursor (which starts at 500,500), and the grant,
+// its taking effect and the making of events can be switched off. Thread-safe.
 class SimEventPoster final : public EventPoster {
 public:
-    using Event = std::variant<KeyboardEvent, SystemDefinedEvent, MouseEvent, ScrollWheelEvent>;
+    using Event = PostedEvent;
     struct Posted {
         double time = 0;
         Event event;
@@ -26,25 +25,21 @@ public:
 
     explicit SimEventPoster(const Clock& clock);
 
-    bool isAccessibilityTrusted() const override { return trusted_.load(); }
-    bool preflightPostEventAccess() const override { return postAccess_.load(); }
+    EventAccess access() const override { return {granted_.load(), effective_.load()}; }
+    bool isReady() const override { return !creationFails_.load(); }
 
-    std::optional<KeyboardEvent> createKeyboardEvent(uint16_t keyCode, bool keyDown) override;
-    std::optional<SystemDefinedEvent> createSystemDefinedEvent(int64_t data1) override;
-    std::optional<MouseEvent> createMouseEvent(MouseEvent::Type type, ScreenPoint location) override;
-    std::optional<ScrollWheelEvent> createScrollWheelEvent(int32_t lines) override;
-
-    void post(const KeyboardEvent& event) override { record(event); }
-    void post(const SystemDefinedEvent& event) override { record(event); }
-    void post(const MouseEvent& event) override;
-    void post(const ScrollWheelEvent& event) override { record(event); }
+    void post(const KeyStroke& stroke) override { record(stroke); }
+    void post(const TypedText& text) override { record(text); }
+    void post(const MediaKeyStroke& stroke) override { record(stroke); }
+    void post(const PointerEvent& event) override;
+    void post(const ScrollEvent& event) override { record(event); }
 
     std::optional<ScreenPoint> cursorPosition() const override;
 
     // Switches for tests and scenarios.
-    void setAccessibilityTrusted(bool trusted) { trusted_.store(trusted); }
-    void setPostEventAccess(bool allowed) { postAccess_.store(allowed); }
-    // While set, every create... call fails (and the cursor cannot be read).
+    void setGranted(bool granted) { granted_.store(granted); }
+    void setEffective(bool effective) { effective_.store(effective); }
+    // While set, events cannot be made (and the cursor cannot be read).
     void setEventCreationFails(bool fails) { creationFails_.store(fails); }
     void setCursor(ScreenPoint point);
 
@@ -53,10 +48,11 @@ public:
 
     std::vector<Posted> posted() const;
     // Only the events of one kind, in posting order.
-    std::vector<KeyboardEvent> keyboardEvents() const { return only<KeyboardEvent>(); }
-    std::vector<SystemDefinedEvent> systemDefinedEvents() const { return only<SystemDefinedEvent>(); }
-    std::vector<MouseEvent> mouseEvents() const { return only<MouseEvent>(); }
-    std::vector<ScrollWheelEvent> scrollWheelEvents() const { return only<ScrollWheelEvent>(); }
+    std::vector<KeyStroke> keyStrokes() const { return only<KeyStroke>(); }
+    std::vector<TypedText> typedTexts() const { return only<TypedText>(); }
+    std::vector<MediaKeyStroke> mediaKeyStrokes() const { return only<MediaKeyStroke>(); }
+    std::vector<PointerEvent> pointerEvents() const { return only<PointerEvent>(); }
+    std::vector<ScrollEvent> scrollEvents() const { return only<ScrollEvent>(); }
     void clear();
 
     static constexpr ScreenPoint initialCursor{500, 500};
@@ -73,8 +69,8 @@ private:
     }
 
     const Clock& clock_;
-    std::atomic<bool> trusted_{true};
-    std::atomic<bool> postAccess_{true};
+    std::atomic<bool> granted_{true};
+    std::atomic<bool> effective_{true};
     std::atomic<bool> creationFails_{false};
     mutable std::mutex mutex_;
     std::vector<Posted> posted_;

@@ -269,11 +269,11 @@ std::vector<PermissionRow> permissionRows(const RemoteBarViewModel& viewModel)
 {
     std::vector<PermissionRow> rows;
     if (!viewModel.isAccessibilityTrusted.get()) {
-        bool onlyPostingMissing = viewModel.isAXTrusted.get();
+        bool onlyPostingMissing = viewModel.isEventControlGranted.get();
         rows.push_back({texts::accessibilityRow, viewModel.accessibilityStatusLabel(),
             onlyPostingMissing ? texts::relaunch : texts::authorize,
-            onlyPostingMissing && !viewModel.isPostEventTrusted.get() ? PopoverCommand::relaunchApp
-                                                                      : PopoverCommand::requestAccessibility,
+            onlyPostingMissing && !viewModel.isEventPostingEffective.get() ? PopoverCommand::relaunchApp
+                                                                           : PopoverCommand::requestAccessibility,
             PopoverTone::warning});
     }
     if (viewModel.isBluetoothDenied())

@@ -130,8 +130,8 @@ std::string codeCaption(const std::string& code)
 std::optional<std::string_view> permissionNotice(const RemoteBarViewModel& viewModel)
 {
     if (!viewModel.hasPermissionIssue()) return std::nullopt;
-    if (!viewModel.isAXTrusted.get()) return texts::noticeNoAccessibility;
-    if (!viewModel.isPostEventTrusted.get()) return texts::noticeRelaunch;
+    if (!viewModel.isEventControlGranted.get()) return texts::noticeNoAccessibility;
+    if (!viewModel.isEventPostingEffective.get()) return texts::noticeRelaunch;
     if (viewModel.atvvState.get() == ATVVConnectionState::unauthorized) return texts::noticeBluetooth;
     return texts::noticeProfile;
 }
@@ -361,7 +361,7 @@ std::vector<PermissionRowInfo> systemPermissionRows(const RemoteBarViewModel& vi
         viewModel.accessibilityStatusLabel(), viewModel.isAccessibilityTrusted.get(), {}};
     if (viewModel.isAccessibilityTrusted.get())
         accessibility.buttons = {{texts::systemSettings, false, "openAccessibilitySettings"}};
-    else if (viewModel.isAXTrusted.get() && !viewModel.isPostEventTrusted.get())
+    else if (viewModel.isEventControlGranted.get() && !viewModel.isEventPostingEffective.get())
         accessibility.buttons = {{texts::relaunchToApply, true, "relaunchApp"}};
     else
         accessibility.buttons = {{texts::grant, true, "requestAccessibility"}};

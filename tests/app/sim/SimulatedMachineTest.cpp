@@ -129,9 +129,7 @@ TEST(SimulatedMachine, ItsClocksAreTheCallersQueue)
     const WallTime start = std::chrono::sys_days{std::chrono::year{2030} / 6 / 1};
     SimulatedMachine machine(queue, {.wallClockStart = start});
     queue.advance(2.5);
-    auto event = machine.poster.createKeyboardEvent(36, true);
-    ASSERT_TRUE(event);
-    machine.poster.post(*event);
+    machine.poster.post(KeyStroke{Key::enter, true, {}});
     ASSERT_EQ(machine.poster.posted().size(), 1u);
     EXPECT_DOUBLE_EQ(machine.poster.posted()[0].time, 102.5);
     EXPECT_EQ(machine.wallClock.now(), start + std::chrono::milliseconds(2500));

@@ -53,28 +53,23 @@ TEST(TranscribingPorts, PostedEventsAreReportedAfterTheInnerPosterHadThem)
 {
     ManualClock clock(2);
     SimEventPoster machine(clock);
-    std::vector<SimEventPoster::Event> seen;
+    std::vector<PostedEvent> seen;
     size_t innerCountAtReport = 0;
-    TranscribingEventPoster poster(machine, [&](const SimEventPoster::Event& event) {
+    TranscribingEventPoster poster(machine, [&](const PostedEvent& event) {
         seen.push_back(event);
         innerCountAtReport = machine.posted().size();
     });
-    auto down = poster.createKeyboardEvent(12, true);
-    ASSERT_TRUE(down);
-    poster.post(*down);
-    poster.post(SystemDefinedEvent{8, (16 << 16) | 0xA00, -1});
-    poster.post(MouseEvent{MouseEvent::Type::mouseMoved, {40, 50}, 0});
-    poster.post(ScrollWheelEvent{-3});
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(innerCountAtReport, 4u);
-    EXPECT_EQ(std::get<KeyboardEvent>(seen[0]).keyCode, 12);
-    EXPECT_EQ(std::get<SystemDefinedEvent>(seen[1]).data1, (16 << 16) | 0xA00);
-    EXPECT_EQ(std::get<ScrollWheelEvent>(seen[3]).lines, -3);
-    // The cursor and the checks are the inner poster's.
+    const std::vector<PostedEvent> events{KeyStroke{Key::q, true, {Key::leftMeta}}, TypedText{u"hé", {}},
+        MediaKeyStroke{MediaKey::playPause, true}, PointerEvent{PointerEvent::Kind::move, {40, 50}, 0},
+        ScrollEvent{-3}};
+    for (const PostedEvent& event : events) std::visit([&](const auto& e) { poster.post(e); }, event);
+    EXPECT_EQ(seen, events);
+    EXPECT_EQ(innerCountAtReport, events.size());
+    // The cursor, access and readiness are the inner poster's.
     EXPECT_EQ(poster.cursorPosition(), (ScreenPoint{40, 50}));
-    machine.setPostEventAccess(false);
-    EXPECT_FALSE(poster.preflightPostEventAccess());
+    machine.setEffective(false);
+    EXPECT_EQ(poster.access(), (EventAccess{true, false}));
     machine.setEventCreationFails(true);
-    EXPECT_FALSE(poster.createKeyboardEvent(12, true));
-    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_FALSE(poster.isReady());
+    EXPECT_EQ(seen.size(), events.size());
 }

@@ -13,16 +13,6 @@ using namespace tovaro::sim;
 
 namespace {
 
-KeyboardEvent key(KeyboardEvent::Type type, uint16_t code, uint64_t flags)
-{
-    KeyboardEvent event;
-    event.type = type;
-    event.keyCode = code;
-    event.keyDown = type != KeyboardEvent::Type::keyUp;
-    event.flags = flags;
-    return event;
-}
-
 } // namespace
 
 TEST(Transcript, TimesHaveExactlyThreeDecimals)
@@ -38,7 +28,7 @@ TEST(Transcript, WritesEachEffectAsOneLineWithOneKey)
 {
     std::ostringstream out;
     Transcript transcript(out);
-    transcript.post(0.1, key(KeyboardEvent::Type::keyDown, 36, 0x100));
+    transcript.post(0.1, KeyStroke{Key::enter, true, {}});
     transcript.run(0.2, "/bin/zsh", {"-lc", "say hi"});
     transcript.open(0.3, "url", "x-apple.systempreferences:com.apple.BluetoothSettings");
     transcript.row(0.4, SignalLogEntry({}, SignalChannel::btleLog, "0x0042", "R1: 03", "按下触发", "↑", false));
@@ -74,7 +64,7 @@ TEST(Transcript, ConfigIsTheSavedObject)
 }
 
 struct PostCase {
-    SimEventPoster::Event event;
+    PostedEvent event;
     const char* json; // "null" for a half that is left out
 };
 
@@ -85,33 +75,34 @@ TEST_P(TranscriptPost, DescribesTheEvent)
     EXPECT_EQ(Transcript::postValue(GetParam().event).dump(), GetParam().json);
 }
 
-KeyboardEvent textEvent(bool down)
+PointerEvent pointer(PointerEvent::Kind kind, double x, double y)
 {
-    KeyboardEvent event = key(down ? KeyboardEvent::Type::keyDown : KeyboardEvent::Type::keyUp, 0, 0);
-    event.unicodeString = u"你好😀";
-    return event;
+    return PointerEvent{kind, {x, y}, 1};
 }
 
-MouseEvent mouseEvent(MouseEvent::Type type, double x, double y)
-{
-    MouseEvent event;
-    event.type = type;
-    event.location = {x, y};
-    return event;
-}
+using P = PointerEvent::Kind;
 
 INSTANTIATE_TEST_SUITE_P(Events, TranscriptPost,
-    testing::Values(
-        PostCase{key(KeyboardEvent::Type::keyUp, 53, 0x100), R"({"type":"keyUp","keyCode":53,"flags":256})"},
-        PostCase{key(KeyboardEvent::Type::flagsChanged, 63, 0x800100),
-            R"({"type":"flagsChanged","keyCode":63,"flags":8388864})"},
-        PostCase{textEvent(true), R"({"type":"text","utf16":4,"text":"你好😀"})"}, PostCase{textEvent(false), "null"},
-        PostCase{SystemDefinedEvent{8, (16 << 16) | 0xA00, -1}, R"({"type":"media","nx":16,"down":true})"},
-        PostCase{SystemDefinedEvent{8, (0 << 16) | 0xB00, -1}, R"({"type":"media","nx":0,"down":false})"},
-        PostCase{mouseEvent(MouseEvent::Type::mouseMoved, 505.123456, 499.9999),
-            R"({"type":"mouseMove","x":505.123,"y":500.0})"},
-        PostCase{mouseEvent(MouseEvent::Type::leftMouseDown, 1, 2), R"({"type":"click","button":"left"})"},
-        PostCase{mouseEvent(MouseEvent::Type::leftMouseUp, 1, 2), "null"},
-        PostCase{mouseEvent(MouseEvent::Type::rightMouseDown, 1, 2), R"({"type":"click","button":"right"})"},
-        PostCase{mouseEvent(MouseEvent::Type::rightMouseUp, 1, 2), "null"},
-        PostCase{ScrollWheelEvent{-4}, R"({"type":"scroll","lines":-4})"}));
+    testing::Values(PostCase{KeyStroke{Key::escape, false, {}}, R"({"type":"keyUp","keyCode":53,"flags":256})"},
+        // A modifier change: the flags word has the modifier's bit and its key's.
+        PostCase{KeyStroke{Key::fn, true, {Key::fn}, true}, R"({"type":"flagsChanged","keyCode":63,"flags":8388864})"},
+        PostCase{KeyStroke{Key::leftMeta, false, {}, true}, R"({"type":"flagsChanged","keyCode":55,"flags":256})"},
+        // A modifier key pressed as a key of its own is a key-down.
+        PostCase{KeyStroke{Key::leftMeta, true, {}}, R"({"type":"keyDown","keyCode":55,"flags":256})"},
+        // Every side of every modifier.
+        PostCase{KeyStroke{Key::c, true,
+                     {Key::leftMeta, Key::rightMeta, Key::leftShift, Key::rightShift, Key::leftAlt, Key::rightAlt,
+                         Key::leftControl, Key::rightControl}},
+            R"({"type":"keyDown","keyCode":8,"flags":1974655})"},
+        PostCase{
+            KeyStroke{Key::printScreen, true, {Key::rightAlt}}, R"({"type":"keyDown","keyCode":105,"flags":524608})"},
+        PostCase{TypedText{u"你好😀", {Key::leftShift}}, R"({"type":"text","utf16":4,"text":"你好😀"})"},
+        PostCase{MediaKeyStroke{MediaKey::playPause, true}, R"({"type":"media","nx":16,"down":true})"},
+        PostCase{MediaKeyStroke{MediaKey::volumeUp, false}, R"({"type":"media","nx":0,"down":false})"},
+        PostCase{MediaKeyStroke{MediaKey::mute, true}, R"({"type":"media","nx":7,"down":true})"},
+        PostCase{MediaKeyStroke{MediaKey::previousTrack, true}, R"({"type":"media","nx":18,"down":true})"},
+        PostCase{pointer(P::move, 505.123456, 499.9999), R"({"type":"mouseMove","x":505.123,"y":500.0})"},
+        PostCase{pointer(P::leftDown, 1, 2), R"({"type":"click","button":"left"})"},
+        PostCase{pointer(P::leftUp, 1, 2), "null"},
+        PostCase{pointer(P::rightDown, 1, 2), R"({"type":"click","button":"right"})"},
+        PostCase{pointer(P::rightUp, 1, 2), "null"}, PostCase{ScrollEvent{-4}, R"({"type":"scroll","lines":-4})"}));

@@ -62,8 +62,8 @@ TEST(LinuxEventPosterFactory, WithNeitherUinputNorADisplayTheApplicationRunsOnWi
     MadeEventPoster made = makeEventPoster(EventsOption::automatic, settings);
     EXPECT_EQ(made.backend, EventBackend::none);
     ASSERT_TRUE(made.poster);
-    EXPECT_FALSE(made.poster->preflightPostEventAccess());
-    EXPECT_FALSE(made.poster->createKeyboardEvent(0, true));
+    EXPECT_EQ(made.poster->access(), EventAccess{});
+    EXPECT_FALSE(made.poster->isReady());
     EXPECT_EQ(made.logText, texts::cannotPost);
     EXPECT_TRUE(made.warning);
 }
@@ -73,13 +73,13 @@ TEST(LinuxEventPosterFactory, AForcedBackendThatFailsSaysWhy)
     EventPosterSettings settings{.uinputPath = noUinput, .displayName = noDisplay};
     MadeEventPoster uinput = makeEventPoster(EventsOption::uinput, settings);
     EXPECT_EQ(uinput.backend, EventBackend::uinput);
-    EXPECT_FALSE(uinput.poster->preflightPostEventAccess());
+    EXPECT_FALSE(uinput.poster->access().allowed());
     EXPECT_TRUE(uinput.warning);
     EXPECT_EQ(uinput.logText, std::string(texts::uinputFailedPrefix) + noUinput + ": No such file or directory");
 
     MadeEventPoster x11 = makeEventPoster(EventsOption::x11, settings);
     EXPECT_EQ(x11.backend, EventBackend::x11);
-    EXPECT_FALSE(x11.poster->preflightPostEventAccess());
+    EXPECT_FALSE(x11.poster->access().allowed());
     EXPECT_TRUE(x11.warning);
     EXPECT_EQ(x11.logText, std::string(texts::x11FailedPrefix) + "cannot open display \"" + noDisplay + "\"");
 }
@@ -105,7 +105,7 @@ TEST(LinuxEventPosterFactory, AutoTakesXTestWhenUinputIsNotWritable)
     MadeEventPoster made = makeEventPoster(EventsOption::automatic, settings);
     EXPECT_EQ(made.backend, EventBackend::x11);
     ASSERT_TRUE(made.poster);
-    EXPECT_TRUE(made.poster->preflightPostEventAccess());
+    EXPECT_TRUE(made.poster->access().allowed());
     EXPECT_FALSE(made.warning);
     EXPECT_EQ(made.logText, std::string(texts::postingWithX11Prefix) + server.display());
     made.poster->stop();

@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxKeyTable.h"
 
 #include "model/KeyCodeNames.h"
+#include "model/MacKeyCodes.h"
 #include "model/MediaAction.h"
 #include "model/ModifierName.h"
 
@@ -164,17 +165,23 @@ const std::vector<Expected> otherRows{
 void expectRows(const std::vector<Expected>& rows)
 {
     for (const Expected& e : rows) {
-        auto row = LinuxKeyTable::key(e.macKeyCode);
-        ASSERT_TRUE(row) << e.macKeyCode;
+        // From the configuration's key code to the key, and on to Linux.
+        auto key = keyForMacKeyCode(e.macKeyCode);
+        ASSERT_TRUE(key) << e.macKeyCode;
+        EXPECT_EQ(macKeyCode(*key), e.macKeyCode);
+        auto row = LinuxKeyTable::key(*key);
+        EXPECT_EQ(row.key, *key);
         if (!e.evdevName) {
-            EXPECT_EQ(row->evdevCode, 0) << e.macKeyCode;
-            EXPECT_EQ(row->keysym, 0u) << e.macKeyCode;
+            EXPECT_EQ(row.evdevCode, 0) << e.macKeyCode;
+            EXPECT_EQ(row.keysym, 0u) << e.macKeyCode;
             continue;
         }
         ASSERT_GT(evdevCode(e.evdevName), 0) << e.evdevName;
         ASSERT_NE(keysym(e.keysymName), 0u) << e.keysymName;
-        EXPECT_EQ(row->evdevCode, evdevCode(e.evdevName)) << e.macKeyCode << " " << e.evdevName;
-        EXPECT_EQ(row->keysym, keysym(e.keysymName)) << e.macKeyCode << " " << e.keysymName;
+        EXPECT_EQ(row.evdevCode, evdevCode(e.evdevName)) << e.macKeyCode << " " << e.evdevName;
+        EXPECT_EQ(row.keysym, keysym(e.keysymName)) << e.macKeyCode << " " << e.keysymName;
+        // And back, as the key translation of the application's own windows reads it.
+        EXPECT_EQ(LinuxKeyTable::keyWithEvdevCode(row.evdevCode), *key) << e.evdevName;
     }
 }
 
@@ -183,53 +190,43 @@ void expectRows(const std::vector<Expected>& rows)
 TEST(LinuxKeyTable, ModifiersMapToTheirLinuxModifiersWithTheirSideAndFnHasNoKey)
 {
     expectRows(modifierRows);
-    // Every modifier of the model has a row, through its own key code.
-    for (ModifierName m : allCases<ModifierName>()) EXPECT_TRUE(LinuxKeyTable::key(keyCode(m))) << rawValue(m);
+    // Every modifier of the model has a Linux key but fn.
+    for (ModifierName m : allCases<ModifierName>())
+        EXPECT_EQ(LinuxKeyTable::key(modifierKey(m)).evdevCode != 0, m != ModifierName::fn) << rawValue(m);
 }
 
 TEST(LinuxKeyTable, KeysMapByPositionAndPcKeysMapBackToTheirPcKeys)
 {
     expectRows(otherRows);
     EXPECT_EQ(LinuxKeyTable::keys().size(), modifierRows.size() + otherRows.size());
-    EXPECT_FALSE(LinuxKeyTable::key(52));
-    EXPECT_FALSE(LinuxKeyTable::key(127));
+    EXPECT_FALSE(keyForMacKeyCode(52));
+    EXPECT_FALSE(keyForMacKeyCode(127));
 }
 
 TEST(LinuxKeyTable, EveryNamedKeyCodeHasExactlyOneRow)
 {
     std::set<std::uint16_t> seen;
-    for (const auto& row : LinuxKeyTable::keys()) EXPECT_TRUE(seen.insert(row.macKeyCode).second) << row.macKeyCode;
+    for (const auto& row : LinuxKeyTable::keys())
+        EXPECT_TRUE(seen.insert(macKeyCode(row.key)).second) << macKeyCode(row.key);
     for (const auto& [code, name] : KeyCodeNames::names()) EXPECT_TRUE(seen.count(code)) << name;
 }
 
 TEST(LinuxKeyTable, MediaKeysMapToTheLinuxMediaKeysAndTheirXF86Keysyms)
 {
-    const std::vector<std::tuple<int, const char*, const char*>> expected{
-        {0, "KEY_VOLUMEUP", "XF86AudioRaiseVolume"},
-        {1, "KEY_VOLUMEDOWN", "XF86AudioLowerVolume"},
-        {2, "KEY_BRIGHTNESSUP", "XF86MonBrightnessUp"},
-        {3, "KEY_BRIGHTNESSDOWN", "XF86MonBrightnessDown"},
-        {7, "KEY_MUTE", "XF86AudioMute"},
-        {14, "KEY_EJECTCD", "XF86Eject"},
-        {16, "KEY_PLAYPAUSE", "XF86AudioPlay"},
-        {17, "KEY_NEXTSONG", "XF86AudioNext"},
-        {18, "KEY_PREVIOUSSONG", "XF86AudioPrev"},
-        {19, "KEY_FASTFORWARD", "XF86AudioForward"},
-        {20, "KEY_REWIND", "XF86AudioRewind"},
-        {21, "KEY_KBDILLUMUP", "XF86KbdBrightnessUp"},
-        {22, "KEY_KBDILLUMDOWN", "XF86KbdBrightnessDown"},
-        {23, "KEY_KBDILLUMTOGGLE", "XF86KbdLightOnOff"},
+    const std::vector<std::tuple<MediaAction, const char*, const char*>> expected{
+        {MediaAction::volumeUp, "KEY_VOLUMEUP", "XF86AudioRaiseVolume"},
+        {MediaAction::volumeDown, "KEY_VOLUMEDOWN", "XF86AudioLowerVolume"},
+        {MediaAction::mute, "KEY_MUTE", "XF86AudioMute"},
+        {MediaAction::playPause, "KEY_PLAYPAUSE", "XF86AudioPlay"},
+        {MediaAction::nextTrack, "KEY_NEXTSONG", "XF86AudioNext"},
+        {MediaAction::previousTrack, "KEY_PREVIOUSSONG", "XF86AudioPrev"},
     };
     EXPECT_EQ(LinuxKeyTable::mediaKeys().size(), expected.size());
-    for (const auto& [nx, evdevName, keysymName] : expected) {
-        auto row = LinuxKeyTable::mediaKey(nx);
-        ASSERT_TRUE(row) << nx;
-        EXPECT_EQ(row->evdevCode, evdevCode(evdevName)) << nx;
-        EXPECT_EQ(row->keysym, keysym(keysymName)) << nx;
+    for (const auto& [media, evdevName, keysymName] : expected) {
+        auto row = LinuxKeyTable::mediaKey(mediaKey(media));
+        EXPECT_EQ(row.evdevCode, evdevCode(evdevName)) << rawValue(media);
+        EXPECT_EQ(row.keysym, keysym(keysymName)) << rawValue(media);
     }
-    // Every media key of the model has a row.
-    for (MediaAction m : allCases<MediaAction>()) EXPECT_TRUE(LinuxKeyTable::mediaKey(nxKeyType(m))) << rawValue(m);
-    EXPECT_FALSE(LinuxKeyTable::mediaKey(6)); // the power key is never posted
 }
 
 TEST(LinuxKeyTable, TheUsLayoutTypesEveryPrintableAsciiCharacterAndNothingElse)

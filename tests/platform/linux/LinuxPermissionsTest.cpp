@@ -115,7 +115,7 @@ TEST(LinuxPermissions, ARequestOffersTheUdevRuleOnceAtATime)
     rig.permissions.onRuleInstallFinished
         = [&](bool ok, const std::string& message) { finished.emplace_back(ok, message); };
 
-    rig.poster.setPostEventAccess(false);
+    rig.poster.setEffective(false);
     // Posting and the remote both want the rule: one offer.
     rig.permissions.requestEventPosting();
     rig.permissions.requestRemoteAccess();
@@ -156,7 +156,7 @@ TEST(LinuxPermissions, AnAnswerAfterThePermissionsAreGoneIsDropped)
     FakeDevices devices;
     ManualMainQueue queue;
     SimEventPoster poster{queue.clock()};
-    poster.setPostEventAccess(false);
+    poster.setEffective(false);
     SimPrivilegedShell shell{queue};
     bool called = false;
     {

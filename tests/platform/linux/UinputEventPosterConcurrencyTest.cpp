@@ -23,17 +23,16 @@ TEST(UinputEventPoster, ThreadsPostingWhileItStopsLeaveWholeFramesAndNothingDown
     std::vector<std::vector<input_event>> packets;
     std::thread reader([&] { packets = device.packets(/*untilClosed=*/true); });
 
-    const uint16_t keys[] = {0, 1, 2, 55, 56, 58};
+    const Key keys[] = {Key::a, Key::s, Key::d, Key::leftMeta, Key::leftShift, Key::leftAlt};
     std::latch started(std::size(keys));
     std::vector<std::thread> posters;
-    for (uint16_t key : keys) {
+    for (Key key : keys) {
         posters.emplace_back([&, key] {
             started.count_down();
             for (int i = 0; i < 300; ++i) {
-                if (auto down = poster->createKeyboardEvent(key, true)) poster->post(*down);
-                if (auto move = poster->createMouseEvent(MouseEvent::Type::mouseMoved, {double(i), double(key)}))
-                    poster->post(*move);
-                if (auto up = poster->createKeyboardEvent(key, false)) poster->post(*up);
+                poster->post(KeyStroke{key, true, {}});
+                poster->post(PointerEvent{PointerEvent::Kind::move, {double(i), double(key)}, 0});
+                poster->post(KeyStroke{key, false, {}});
             }
         });
     }

@@ -83,8 +83,8 @@ TEST(UinputEventPoster, CreatesOneKeyboardAndPointerDeviceNamedTovaroVirtualInpu
 {
     Rig rig;
     ASSERT_TRUE(rig.poster->isCreated());
-    EXPECT_TRUE(rig.poster->preflightPostEventAccess());
-    EXPECT_TRUE(rig.poster->isAccessibilityTrusted());
+    EXPECT_EQ(rig.poster->access(), (EventAccess{true, true}));
+    EXPECT_TRUE(rig.poster->isReady());
     EXPECT_TRUE(rig.poster->hasHighResolutionWheel());
 
     const auto setups = rig.device.setups();
@@ -105,11 +105,11 @@ TEST(UinputEventPoster, CreatesOneKeyboardAndPointerDeviceNamedTovaroVirtualInpu
     for (int button : {BTN_LEFT, BTN_RIGHT}) EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, button)) << button;
     for (const auto& row : LinuxKeyTable::keys()) {
         if (row.evdevCode) {
-            EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << row.macKeyCode;
+            EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << int(row.key);
         }
     }
     for (const auto& row : LinuxKeyTable::mediaKeys())
-        EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << row.nxKeyType;
+        EXPECT_TRUE(hasRequest(requests, UI_SET_KEYBIT, row.evdevCode)) << int(row.key);
     EXPECT_TRUE(rig.device.frames().empty());
 }
 
@@ -123,15 +123,13 @@ TEST(UinputEventPoster, ARefusedDeviceLeavesThePosterUnableToPost)
     for (const auto& [name, refuse] : refusals) {
         Rig rig(refuse);
         EXPECT_FALSE(rig.poster->isCreated()) << name;
-        EXPECT_FALSE(rig.poster->preflightPostEventAccess()) << name;
+        EXPECT_EQ(rig.poster->access(), EventAccess{}) << name;
         EXPECT_FALSE(rig.poster->failure().empty()) << name;
-        EXPECT_FALSE(rig.poster->createKeyboardEvent(0, true)) << name;
-        EXPECT_FALSE(rig.poster->createMouseEvent(MouseEvent::Type::mouseMoved, {})) << name;
+        EXPECT_FALSE(rig.poster->isReady()) << name;
         EXPECT_FALSE(rig.poster->cursorPosition()) << name;
         EXPECT_FALSE(rig.dispatcher->trigger(combo(8, {"command"}))) << name;
-        KeyboardEvent forced{
-            .keyCode = 0, .keyDown = true, .type = KeyboardEvent::Type::keyDown, .flags = 0, .unicodeString = {}};
-        rig.poster->post(forced);
+        rig.poster->post(KeyStroke{Key::a, true, {}});
+        rig.poster->post(MediaKeyStroke{MediaKey::mute, true});
         EXPECT_TRUE(rig.device.frames().empty()) << name;
         EXPECT_TRUE(rig.device.deviceClosed()) << name;
     }
@@ -176,8 +174,6 @@ TEST(UinputEventPoster, TheDispatchersActionsBecomeThisStreamOfFrames)
         {"previous track",
             [](Rig& r) { r.dispatcher->trigger(MappedAction{.kind = ActionKind::media, .mediaKey = "previous"}); },
             taps({"KEY_PREVIOUSSONG"})},
-        {"brightness up", [](Rig& r) { r.poster->post(*r.poster->createSystemDefinedEvent((2 << 16) | 0xA00)); },
-            {"KEY_BRIGHTNESSUP:1 SYN"}},
         {"launcher on a Super tap",
             [](Rig& r) {
                 r.dispatcher->trigger(MappedAction{.kind = ActionKind::system, .systemAction = "spotlight"});
@@ -229,8 +225,8 @@ TEST(UinputEventPoster, AbsolutePositionsBecomeWholePixelDeltasFromTheLastPositi
 {
     Rig rig;
     UinputEventPoster& p = *rig.poster;
-    const auto move = [&](double x, double y, MouseEvent::Type type = MouseEvent::Type::mouseMoved) {
-        p.post(*p.createMouseEvent(type, {x, y}));
+    const auto move = [&](double x, double y, PointerEvent::Kind kind = PointerEvent::Kind::move) {
+        p.post(PointerEvent{kind, {x, y}, 1});
         return rig.device.frames();
     };
     EXPECT_THAT(move(10.4, 0), ElementsAre("REL_X:10 SYN"));
@@ -239,8 +235,8 @@ TEST(UinputEventPoster, AbsolutePositionsBecomeWholePixelDeltasFromTheLastPositi
     EXPECT_THAT(move(5, 20), ElementsAre("REL_X:-6 REL_Y:20 SYN"));
     EXPECT_EQ(p.cursorPosition(), (ScreenPoint{5, 20}));
     // A click somewhere else moves there first.
-    EXPECT_THAT(move(7, 20, MouseEvent::Type::leftMouseDown), ElementsAre("REL_X:2 SYN", "BTN_LEFT:1 SYN"));
-    EXPECT_THAT(move(7, 20, MouseEvent::Type::leftMouseUp), ElementsAre("BTN_LEFT:0 SYN"));
+    EXPECT_THAT(move(7, 20, PointerEvent::Kind::leftDown), ElementsAre("REL_X:2 SYN", "BTN_LEFT:1 SYN"));
+    EXPECT_THAT(move(7, 20, PointerEvent::Kind::leftUp), ElementsAre("BTN_LEFT:0 SYN"));
 }
 
 TEST(UinputEventPoster, WithoutTheHighResolutionWheelScrollUsesLinesOnly)
@@ -248,23 +244,21 @@ TEST(UinputEventPoster, WithoutTheHighResolutionWheelScrollUsesLinesOnly)
     Rig rig([](FakeUinput& d) { d.refuse(UI_SET_RELBIT, REL_WHEEL_HI_RES, EINVAL); });
     ASSERT_TRUE(rig.poster->isCreated());
     EXPECT_FALSE(rig.poster->hasHighResolutionWheel());
-    rig.poster->post(*rig.poster->createScrollWheelEvent(-3));
+    rig.poster->post(ScrollEvent{-3});
     EXPECT_THAT(rig.device.frames(), ElementsAre("REL_WHEEL:-3 SYN"));
 }
 
-TEST(UinputEventPoster, FnAndUnknownKeysPostNothingAndWarnOnceEach)
+TEST(UinputEventPoster, FnPostsNothingAndWarnsOnce)
 {
     Rig rig;
     for (int i = 0; i < 2; ++i) {
         rig.dispatcher->trigger(MappedAction{.kind = ActionKind::modifierChord, .modifiers = Strings{"fn"}});
         rig.queue.advance(0.1);
-        rig.dispatcher->trigger(combo(52, {}));
-        rig.poster->post(*rig.poster->createSystemDefinedEvent((6 << 16) | 0xA00));
     }
+    // A configured code that names no key is not an action that can be performed.
+    EXPECT_FALSE(rig.dispatcher->trigger(combo(52, {})));
     EXPECT_TRUE(rig.device.frames().empty());
-    EXPECT_THAT(rig.warnings,
-        ElementsAre(std::string(linuxInputTexts::fnHasNoKey), std::string(linuxInputTexts::unknownKeyPrefix) + "52",
-            std::string(linuxInputTexts::unknownMediaKeyPrefix) + "6"));
+    EXPECT_THAT(rig.warnings, ElementsAre(std::string(linuxInputTexts::fnHasNoKey)));
 }
 
 TEST(UinputEventPoster, TextTheLayoutCannotTypeGoesWholeToTheFallback)
@@ -298,8 +292,8 @@ TEST(UinputEventPoster, StopReleasesEverythingHeldThenDestroysTheDevice)
     Rig rig;
     UinputEventPoster& p = *rig.poster;
     rig.dispatcher->beginHold(MappedAction{.kind = ActionKind::modifierHold, .modifier = "command"});
-    p.post(*p.createKeyboardEvent(0, true));
-    p.post(*p.createMouseEvent(MouseEvent::Type::rightMouseDown, {0, 0}));
+    p.post(KeyStroke{Key::a, true, {}});
+    p.post(PointerEvent{PointerEvent::Kind::rightDown, {0, 0}, 1});
     EXPECT_THAT(rig.device.frames(), ElementsAre("KEY_LEFTMETA:1 SYN", "KEY_A:1 SYN", "BTN_RIGHT:1 SYN"));
 
     p.stop();
@@ -308,8 +302,8 @@ TEST(UinputEventPoster, StopReleasesEverythingHeldThenDestroysTheDevice)
     EXPECT_TRUE(rig.device.deviceClosed());
 
     // Afterwards nothing can be made or posted, and stopping again does nothing.
-    EXPECT_FALSE(p.preflightPostEventAccess());
-    EXPECT_FALSE(p.createKeyboardEvent(0, true));
+    EXPECT_EQ(p.access(), EventAccess{});
+    EXPECT_FALSE(p.isReady());
     EXPECT_FALSE(rig.dispatcher->trigger(combo(0, {})));
     rig.dispatcher->endHold(MappedAction{.kind = ActionKind::modifierHold, .modifier = "command"});
     const auto requestCount = rig.device.requests().size();
@@ -322,7 +316,7 @@ TEST(UinputEventPoster, DestroyingThePosterLetsGoOfWhatItHolds)
     FakeUinput device;
     {
         UinputEventPoster poster(device.takeDevice(), device.control());
-        poster.post(*poster.createKeyboardEvent(56, true));
+        poster.post(KeyStroke{Key::leftShift, true, {}});
     }
     EXPECT_THAT(device.frames(), ElementsAre("KEY_LEFTSHIFT:1 SYN", "KEY_LEFTSHIFT:0 SYN"));
     EXPECT_EQ(device.requests().back(), (FakeUinput::Request{UI_DEV_DESTROY, 0}));

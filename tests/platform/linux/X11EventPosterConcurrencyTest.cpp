@@ -25,17 +25,16 @@ TEST(X11EventPoster, ThreadsPostingWhileItStopsLeaveNothingDownInTheServer)
     X11EventPoster poster(server.display(), &queue);
     ASSERT_TRUE(poster.isConnected()) << poster.failure();
 
-    const uint16_t keys[] = {0, 1, 55, 56, 58, 59};
+    const Key keys[] = {Key::a, Key::s, Key::leftMeta, Key::leftShift, Key::leftAlt, Key::leftControl};
     std::latch started(std::size(keys) + 1);
     std::vector<std::thread> threads;
-    for (uint16_t key : keys) {
+    for (Key key : keys) {
         threads.emplace_back([&, key] {
             started.count_down();
             for (int i = 0; i < 200; ++i) {
-                if (auto down = poster.createKeyboardEvent(key, true)) poster.post(*down);
-                if (auto click = poster.createMouseEvent(MouseEvent::Type::leftMouseDown, {double(i), double(key)}))
-                    poster.post(*click);
-                if (auto up = poster.createKeyboardEvent(key, false)) poster.post(*up);
+                poster.post(KeyStroke{key, true, {}});
+                poster.post(PointerEvent{PointerEvent::Kind::leftDown, {double(i), double(key)}, 1});
+                poster.post(KeyStroke{key, false, {}});
             }
         });
     }

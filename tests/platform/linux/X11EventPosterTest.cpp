@@ -109,8 +109,8 @@ TEST_F(X11EventPosterTest, EveryKeyOfTheTableArrivesAsItsKeysymOnItsEvdevKeycode
 {
     for (const auto& row : LinuxKeyTable::keys()) {
         if (!row.evdevCode) continue;
-        poster->post(*poster->createKeyboardEvent(row.macKeyCode, true));
-        poster->post(*poster->createKeyboardEvent(row.macKeyCode, false));
+        poster->post(KeyStroke{row.key, true, {}});
+        poster->post(KeyStroke{row.key, false, {}});
         poster->sync();
         const bool bound = !poster->boundKeycodes().empty();
         XSync(recorder->display(), False);
@@ -121,15 +121,15 @@ TEST_F(X11EventPosterTest, EveryKeyOfTheTableArrivesAsItsKeysymOnItsEvdevKeycode
             if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
             if (event.type == KeyPress) presses.emplace_back(event.xkey.keycode, XLookupKeysym(&event.xkey, 0));
         }
-        ASSERT_EQ(presses.size(), 1u) << row.macKeyCode;
+        ASSERT_EQ(presses.size(), 1u) << int(row.key);
         // Keypad digits are the shifted (Num Lock) symbols of their keys.
         const KeySym plain = XkbKeycodeToKeysym(recorder->display(), static_cast<KeyCode>(presses[0].first), 0, 0);
         const KeySym shifted = XkbKeycodeToKeysym(recorder->display(), static_cast<KeyCode>(presses[0].first), 0, 1);
-        EXPECT_TRUE(plain == row.keysym || shifted == row.keysym || bound) << row.macKeyCode;
+        EXPECT_TRUE(plain == row.keysym || shifted == row.keysym || bound) << int(row.key);
         // An evdev server puts each key at its input code + 8; a keysym the US map has not is bound
         // to a spare keycode, and the JIS Ro key types the backslash of the ANSI key.
-        if (!bound && row.macKeyCode != 94) {
-            EXPECT_EQ(presses[0].first, row.evdevCode + 8u) << row.macKeyCode;
+        if (!bound && row.key != Key::ro) {
+            EXPECT_EQ(presses[0].first, row.evdevCode + 8u) << int(row.key);
         }
         queue.advance(X11EventPoster::restoreDelay);
     }
@@ -151,9 +151,6 @@ TEST_F(X11EventPosterTest, MediaKeysArriveAsTheirXF86Keysyms)
         EXPECT_TRUE(dispatcher->trigger(MappedAction{.kind = ActionKind::media, .mediaKey = raw}));
         EXPECT_THAT(seen(), ElementsAre("press " + keysym, "release " + keysym)) << raw;
     }
-    poster->post(*poster->createSystemDefinedEvent((3 << 16) | 0xA00));
-    poster->post(*poster->createSystemDefinedEvent((3 << 16) | 0xB00));
-    EXPECT_THAT(seen(), ElementsAre("press XF86MonBrightnessDown", "release XF86MonBrightnessDown"));
 }
 
 TEST_F(X11EventPosterTest, ChineseTextIsTypedThroughSpareKeycodesAndTheMapIsRestoredAfterwards)
@@ -204,7 +201,7 @@ TEST_F(X11EventPosterTest, MoreDistinctCharactersThanSpareKeycodesReuseTheLeastR
 TEST_F(X11EventPosterTest, ThePointerMovesAbsolutelyAndClicksAndScrollsArrive)
 {
     recorder->warpPointer(10, 10);
-    poster->post(*poster->createMouseEvent(MouseEvent::Type::mouseMoved, {100.4, 200.6}));
+    poster->post(PointerEvent{PointerEvent::Kind::move, {100.4, 200.6}, 0});
     EXPECT_THAT(seen(), ElementsAre("motion 100,201"));
     EXPECT_EQ(poster->cursorPosition(), (ScreenPoint{100, 201}));
 
@@ -230,25 +227,25 @@ TEST_F(X11EventPosterTest, ThePointerMovesAbsolutelyAndClicksAndScrollsArrive)
     EXPECT_THAT(seen(), ElementsAre("motion 100,207", "motion 100,213"));
 }
 
-TEST_F(X11EventPosterTest, FnAndUnknownKeysArriveAsNothingAndWarnOnce)
+TEST_F(X11EventPosterTest, FnArrivesAsNothingAndWarnsOnce)
 {
     for (int i = 0; i < 2; ++i) {
         dispatcher->trigger(MappedAction{.kind = ActionKind::modifierTap, .modifier = "fn"});
         queue.advance(0.1);
-        dispatcher->trigger(combo(52, {}));
     }
+    // A configured code that names no key is not an action that can be performed.
+    EXPECT_FALSE(dispatcher->trigger(combo(52, {})));
     EXPECT_TRUE(seen().empty());
-    EXPECT_THAT(warnings,
-        ElementsAre(std::string(linuxInputTexts::fnHasNoKey), std::string(linuxInputTexts::unknownKeyPrefix) + "52"));
+    EXPECT_THAT(warnings, ElementsAre(std::string(linuxInputTexts::fnHasNoKey)));
 }
 
 TEST_F(X11EventPosterTest, AfterStopNoKeyOrButtonStaysDownAndTheMapIsRestored)
 {
     dispatcher->beginHold(MappedAction{.kind = ActionKind::modifierHold, .modifier = "command"});
-    poster->post(*poster->createKeyboardEvent(56, true)); // Shift
-    poster->post(*poster->createKeyboardEvent(64, true)); // F17: not in the map, bound for the moment
-    poster->post(*poster->createMouseEvent(MouseEvent::Type::leftMouseDown, {50, 60}));
-    poster->post(*poster->createMouseEvent(MouseEvent::Type::rightMouseDown, {50, 60}));
+    poster->post(KeyStroke{Key::leftShift, true, {}});
+    poster->post(KeyStroke{Key::f17, true, {}}); // not in the map, bound for the moment
+    poster->post(PointerEvent{PointerEvent::Kind::leftDown, {50, 60}, 1});
+    poster->post(PointerEvent{PointerEvent::Kind::rightDown, {50, 60}, 1});
     poster->sync();
     const auto bound = poster->boundKeycodes();
     ASSERT_EQ(bound.size(), 1u);
@@ -260,7 +257,7 @@ TEST_F(X11EventPosterTest, AfterStopNoKeyOrButtonStaysDownAndTheMapIsRestored)
     EXPECT_FALSE(recorder->anyButtonDown());
     EXPECT_TRUE(recorder->keysymsOf(bound[0]).empty());
     EXPECT_FALSE(poster->isConnected());
-    EXPECT_FALSE(poster->createKeyboardEvent(0, true));
+    EXPECT_FALSE(poster->isReady());
     EXPECT_FALSE(dispatcher->trigger(combo(0, {})));
     poster->stop();
 }
@@ -269,11 +266,9 @@ TEST(X11EventPoster, WithoutAServerThePosterCannotPost)
 {
     X11EventPoster poster(":2147483");
     EXPECT_FALSE(poster.isConnected());
-    EXPECT_FALSE(poster.preflightPostEventAccess());
-    EXPECT_FALSE(poster.isAccessibilityTrusted());
+    EXPECT_EQ(poster.access(), EventAccess{});
     EXPECT_EQ(poster.failure(), "cannot open display \":2147483\"");
-    EXPECT_FALSE(poster.createKeyboardEvent(0, true));
-    EXPECT_FALSE(poster.createSystemDefinedEvent(0));
+    EXPECT_FALSE(poster.isReady());
     EXPECT_FALSE(poster.cursorPosition());
     EXPECT_FALSE(poster.typeText(u"a"));
     poster.stop();

@@ -10,53 +10,50 @@ TEST(SimEventPoster, RecordsEveryEventWithItsTimeInOrder)
 {
     ManualClock clock(2);
     SimEventPoster poster(clock);
-    auto down = poster.createKeyboardEvent(8, true);
-    ASSERT_TRUE(down);
-    EXPECT_EQ(down->type, KeyboardEvent::Type::keyDown);
-    down->flags = eventFlags::nonCoalesced | eventFlags::command;
-    poster.post(*down);
+    poster.post(KeyStroke{Key::c, true, {Key::leftMeta}});
     clock.advance(0.5);
-    poster.post(*poster.createSystemDefinedEvent(0x10A00));
-    poster.post(*poster.createScrollWheelEvent(-4));
+    poster.post(MediaKeyStroke{MediaKey::nextTrack, true});
+    poster.post(TypedText{u"ok", {}});
+    poster.post(ScrollEvent{-4});
 
     auto posted = poster.posted();
-    ASSERT_EQ(posted.size(), 3u);
+    ASSERT_EQ(posted.size(), 4u);
     EXPECT_DOUBLE_EQ(posted[0].time, 2);
-    EXPECT_EQ(std::get<KeyboardEvent>(posted[0].event).flags, 0x100100u);
+    EXPECT_EQ(std::get<KeyStroke>(posted[0].event), (KeyStroke{Key::c, true, {Key::leftMeta}}));
     EXPECT_DOUBLE_EQ(posted[1].time, 2.5);
-    EXPECT_EQ(std::get<SystemDefinedEvent>(posted[1].event), (SystemDefinedEvent{8, 0x10A00, -1}));
-    EXPECT_EQ(poster.scrollWheelEvents(), std::vector<ScrollWheelEvent>{{-4}});
+    EXPECT_EQ(poster.mediaKeyStrokes(), (std::vector<MediaKeyStroke>{{MediaKey::nextTrack, true}}));
+    EXPECT_EQ(poster.typedTexts(), (std::vector<TypedText>{{u"ok", {}}}));
+    EXPECT_EQ(poster.scrollEvents(), std::vector<ScrollEvent>{{-4}});
     poster.clear();
     EXPECT_TRUE(poster.posted().empty());
 }
 
-TEST(SimEventPoster, MouseEventsMoveTheCursorWhichStartsAt500By500)
+TEST(SimEventPoster, PointerEventsMoveTheCursorWhichStartsAt500By500)
 {
     ManualClock clock;
     SimEventPoster poster(clock);
     EXPECT_EQ(poster.cursorPosition(), (ScreenPoint{500, 500}));
-    poster.post(*poster.createMouseEvent(MouseEvent::Type::mouseMoved, {510.5, 490}));
+    poster.post(PointerEvent{PointerEvent::Kind::move, {510.5, 490}, 0});
     EXPECT_EQ(poster.cursorPosition(), (ScreenPoint{510.5, 490}));
-    poster.post(ScrollWheelEvent{4});
+    poster.post(ScrollEvent{4});
     EXPECT_EQ(poster.cursorPosition(), (ScreenPoint{510.5, 490}));
 }
 
-TEST(SimEventPoster, PermissionsAndEventCreationCanBeSwitchedOff)
+TEST(SimEventPoster, AccessAndReadinessCanBeSwitchedOff)
 {
     ManualClock clock;
     SimEventPoster poster(clock);
-    EXPECT_TRUE(poster.isAccessibilityTrusted());
-    EXPECT_TRUE(poster.preflightPostEventAccess());
-    poster.setAccessibilityTrusted(false);
-    poster.setPostEventAccess(false);
-    EXPECT_FALSE(poster.isAccessibilityTrusted());
-    EXPECT_FALSE(poster.preflightPostEventAccess());
+    EXPECT_EQ(poster.access(), (EventAccess{true, true}));
+    EXPECT_TRUE(poster.access().allowed());
+    poster.setEffective(false);
+    EXPECT_EQ(poster.access(), (EventAccess{true, false}));
+    EXPECT_FALSE(poster.access().allowed());
+    poster.setGranted(false);
+    EXPECT_EQ(poster.access(), (EventAccess{false, false}));
 
+    EXPECT_TRUE(poster.isReady());
     poster.setEventCreationFails(true);
-    EXPECT_FALSE(poster.createKeyboardEvent(0, true));
-    EXPECT_FALSE(poster.createSystemDefinedEvent(0));
-    EXPECT_FALSE(poster.createMouseEvent(MouseEvent::Type::leftMouseDown, {}));
-    EXPECT_FALSE(poster.createScrollWheelEvent(1));
+    EXPECT_FALSE(poster.isReady());
     EXPECT_FALSE(poster.cursorPosition());
 }
 
@@ -66,7 +63,7 @@ TEST(SimEventPoster, ReportsEachPostedEventToItsObserver)
     SimEventPoster poster(clock);
     std::vector<SimEventPoster::Posted> seen;
     poster.setOnPost([&](const SimEventPoster::Posted& p) { seen.push_back(p); });
-    poster.post(ScrollWheelEvent{4});
+    poster.post(ScrollEvent{4});
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], (SimEventPoster::Posted{1, ScrollWheelEvent{4}}));
+    EXPECT_EQ(seen[0], (SimEventPoster::Posted{1, ScrollEvent{4}}));
 }

@@ -301,8 +301,8 @@ TEST(MenuBarPopoverLogic, PermissionRowsOnePerIssueWithTheirButtonsAndActions)
     auto trusted = [](ViewModelFixture& f) { f.viewModel.isAccessibilityTrusted.set(true); };
     const std::vector<Row> rows{
         {{"nothing granted", [](auto&) {}}, {"辅助功能"}, {"未授权"}, {"授权"}, {PopoverCommand::requestAccessibility}},
-        {{"only posting missing", [](auto& f) { f.viewModel.isAXTrusted.set(true); }}, {"辅助功能"}, {"需重启"},
-            {"重启"}, {PopoverCommand::relaunchApp}},
+        {{"only posting missing", [](auto& f) { f.viewModel.isEventControlGranted.set(true); }}, {"辅助功能"},
+            {"需重启"}, {"重启"}, {PopoverCommand::relaunchApp}},
         {{"all trusted", trusted}, {}, {}, {}, {}},
         {{"bluetooth denied",
              [&](auto& f) {

@@ -176,7 +176,7 @@ TEST_F(PopoverViewTest, ThePermissionBannerAppearsWithAnIssueAndItsButtonActs)
     EXPECT_FALSE(find<QWidget>("permissionBanner")->isVisible());
     int before = f.layoutChanges;
     f.viewModel.isAccessibilityTrusted.set(false);
-    f.viewModel.isAXTrusted.set(true);
+    f.viewModel.isEventControlGranted.set(true);
     EXPECT_TRUE(find<QWidget>("permissionBanner")->isVisible());
     EXPECT_GT(f.layoutChanges, before);
     auto* button = find<QAbstractButton>("permissionButton");

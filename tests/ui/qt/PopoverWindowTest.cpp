@@ -121,7 +121,7 @@ TEST_F(PopoverWindowTest, ContentThatGrowsWhileShownGrowsTheWindowWithinTheRule)
     const int before = window.height();
     // The permission banner appears: more content.
     f.viewModel.isAccessibilityTrusted.set(false);
-    f.viewModel.isAXTrusted.set(false);
+    f.viewModel.isEventControlGranted.set(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.syncContentSize(true);
     const double available = QGuiApplication::primaryScreen()->availableGeometry().height();

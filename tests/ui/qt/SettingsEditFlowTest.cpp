@@ -107,20 +107,21 @@ TEST(SettingsEditFlow, ABackPressRecordedInTheMappingsPageIsSavedOnceAndThenPost
     EXPECT_EQ(savesIn(out.str()), savesBefore + 1);
 
     // The next press of Back on the remote (key index 11 of report 1) posts ⌃Z.
-    std::size_t postedBefore = world.eventPoster().keyboardEvents().size();
+    std::size_t postedBefore = world.eventPoster().keyStrokes().size();
     play(world, R"({"t":2.0,"hid":{"reportId":1,"bytes":"0B"}})");
     play(world, R"({"t":2.1,"hid":{"reportId":1,"bytes":"00"}})");
     world.advanceTo(3.0);
-    auto events = world.eventPoster().keyboardEvents();
-    std::vector<KeyboardEvent> keysOfZ;
+    auto events = world.eventPoster().keyStrokes();
+    std::vector<KeyStroke> keysOfZ;
     for (std::size_t i = postedBefore; i < events.size(); ++i)
-        if (events[i].keyCode == 6 && events[i].type != KeyboardEvent::Type::flagsChanged) keysOfZ.push_back(events[i]);
+        if (events[i].key == Key::z && !events[i].modifierChange) keysOfZ.push_back(events[i]);
     ASSERT_EQ(keysOfZ.size(), 2u);
-    EXPECT_TRUE(keysOfZ[0].keyDown);
-    EXPECT_FALSE(keysOfZ[1].keyDown);
-    EXPECT_TRUE(keysOfZ[0].flags & eventFlags::control);
-    EXPECT_FALSE(keysOfZ[0].flags & eventFlags::command);
+    EXPECT_TRUE(keysOfZ[0].down);
+    EXPECT_FALSE(keysOfZ[1].down);
+    EXPECT_EQ(keysOfZ[0].modifiers, (ModifierKeys{Key::leftControl}));
     // The transcript of that press says the same: a key-down of Z (key code 6) with Control.
+    // The transcript's flags word has this bit for Control.
+    constexpr uint64_t controlFlag = 0x40000;
     bool transcribed = false;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
@@ -128,7 +129,7 @@ TEST(SettingsEditFlow, ABackPressRecordedInTheMappingsPageIsSavedOnceAndThenPost
         if (entry.at("t").get<double>() < 2.0 || !entry.contains("post")) continue;
         const auto& post = entry.at("post");
         if (post.at("type") == "keyDown" && post.at("keyCode") == 6)
-            transcribed = (post.at("flags").get<uint64_t>() & eventFlags::control) != 0;
+            transcribed = (post.at("flags").get<uint64_t>() & controlFlag) != 0;
     }
     EXPECT_TRUE(transcribed) << out.str();
 }

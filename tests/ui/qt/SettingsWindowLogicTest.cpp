@@ -117,9 +117,9 @@ TEST(MappingsNotice, NamesTheFirstMissingPermission)
     auto& vm = f.viewModel;
     vm.bluetoothPermission.set(SystemPermissionState::granted);
     EXPECT_EQ(permissionNotice(vm), "缺少辅助功能权限");
-    vm.isAXTrusted.set(true);
+    vm.isEventControlGranted.set(true);
     EXPECT_EQ(permissionNotice(vm), "辅助功能需重启生效");
-    vm.isPostEventTrusted.set(true);
+    vm.isEventPostingEffective.set(true);
     vm.isAccessibilityTrusted.set(true);
     EXPECT_EQ(permissionNotice(vm), std::nullopt);
     vm.atvvState.set(ATVVConnectionState::unauthorized);
@@ -232,9 +232,9 @@ TEST(Permissions, RowsOfferTheButtonsOfTheirState)
     EXPECT_EQ(rows[1].status, "未询问");
     EXPECT_EQ(titles(rows[1]), std::vector<std::string>{"蓝牙隐私"});
     EXPECT_EQ(rows[2].tag, "");
-    vm.isAXTrusted.set(true);
+    vm.isEventControlGranted.set(true);
     EXPECT_EQ(titles(systemPermissionRows(vm)[0]), std::vector<std::string>{"重启生效"});
-    vm.isPostEventTrusted.set(true);
+    vm.isEventPostingEffective.set(true);
     vm.isAccessibilityTrusted.set(true);
     vm.bluetoothPermission.set(SystemPermissionState::denied);
     vm.iohidPacketCount.set(3);

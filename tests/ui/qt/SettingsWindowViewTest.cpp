@@ -356,8 +356,8 @@ TEST_F(SettingsWindowViewTest, APermissionIssueShowsTheNoticeWhoseButtonOpensThe
     EXPECT_EQ(f.viewModel.settingsSection.get(), RemoteSettingsSection::permissions);
 
     f.viewModel.isAccessibilityTrusted.set(true);
-    f.viewModel.isAXTrusted.set(true);
-    f.viewModel.isPostEventTrusted.set(true);
+    f.viewModel.isEventControlGranted.set(true);
+    f.viewModel.isEventPostingEffective.set(true);
     f.viewModel.navigate(RemoteBarPage::mappings);
     settle();
     EXPECT_FALSE(find<QWidget>("permissionNotice")->isVisible());

@@ -3,8 +3,10 @@
 // What an X client should see for the `post` lines of a transcript, and a way to replay those lines
 // through the X11 poster. Shared by the tests that compare transcripts with what an X server got.
 #include "core/Text.h"
+#include "model/MacKeyCodes.h"
 #include "platform/linux/LinuxKeyTable.h"
 #include "platform/linux/X11EventPoster.h"
+#include "platform/sim/PostedEventNumbers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,12 +32,19 @@ inline std::string keysymName(unsigned long keysym)
     return name ? name : "?";
 }
 
+// The bits of a transcript's flags word: one set in every word, one per modifier.
+constexpr uint64_t flagsBase = 0x100;
+constexpr uint64_t shiftFlag = 0x20000;
+constexpr uint64_t controlFlag = 0x40000;
+constexpr uint64_t altFlag = 0x80000;
+constexpr uint64_t metaFlag = 0x100000;
+
 // The modifiers an application sees down with a key event, from the event's flags word.
 inline std::string stateOf(uint64_t flags)
 {
     std::string out;
-    const std::pair<uint64_t, const char*> bits[] = {{eventFlags::shift, "Shift"}, {eventFlags::control, "Control"},
-        {eventFlags::alternate, "Mod1"}, {eventFlags::command, "Mod4"}};
+    const std::pair<uint64_t, const char*> bits[]
+        = {{shiftFlag, "Shift"}, {controlFlag, "Control"}, {altFlag, "Mod1"}, {metaFlag, "Mod4"}};
     for (const auto& [bit, name] : bits)
         if (flags & bit) out += (out.empty() ? " " : "+") + std::string(name);
     return out;
@@ -57,22 +66,18 @@ public:
         if (type == "media") {
             const int nx = post.at("nx");
             const bool down = post.at("down");
-            send(SystemDefinedEvent{8, (int64_t(nx) << 16) | (down ? 0xA00 : 0xB00), -1});
-            expected_.push_back((down ? "press " : "release ") + keysymName(LinuxKeyTable::mediaKey(nx)->keysym));
+            const auto media = sim::mediaKeyWithType(nx);
+            if (!media) {
+                ADD_FAILURE() << "unknown media key " << post.dump();
+                return;
+            }
+            send(MediaKeyStroke{*media, down});
+            expected_.push_back((down ? "press " : "release ") + keysymName(LinuxKeyTable::mediaKey(*media).keysym));
             return;
         }
         if (type == "text") {
             const std::u16string units = text::toUTF16(post.at("text").get<std::string>());
-            KeyboardEvent down{.keyCode = 0,
-                .keyDown = true,
-                .type = KeyboardEvent::Type::keyDown,
-                .flags = 0,
-                .unicodeString = units};
-            KeyboardEvent up = down;
-            up.keyDown = false;
-            up.type = KeyboardEvent::Type::keyUp;
-            send(down);
-            send(up);
+            send(TypedText{units, {}});
             const std::string utf8 = post.at("text");
             for (size_t i = 0; i < utf8.size();) {
                 const auto c = text::codePointAt(utf8, i);
@@ -86,22 +91,23 @@ public:
         }
         if (type == "mouseMove") {
             cursor_ = {post.at("x").get<double>(), post.at("y").get<double>()};
-            send(MouseEvent{MouseEvent::Type::mouseMoved, cursor_, 0});
+            send(PointerEvent{PointerEvent::Kind::move, cursor_, 0});
             expected_.push_back(
                 "motion " + std::to_string(std::lround(cursor_.x)) + "," + std::to_string(std::lround(cursor_.y)));
             return;
         }
         if (type == "click") {
             const bool left = post.at("button") == "left";
-            send(MouseEvent{left ? MouseEvent::Type::leftMouseDown : MouseEvent::Type::rightMouseDown, cursor_, 1});
-            send(MouseEvent{left ? MouseEvent::Type::leftMouseUp : MouseEvent::Type::rightMouseUp, cursor_, 1});
+            using Kind = PointerEvent::Kind;
+            send(PointerEvent{left ? Kind::leftDown : Kind::rightDown, cursor_, 1});
+            send(PointerEvent{left ? Kind::leftUp : Kind::rightUp, cursor_, 1});
             expected_.push_back(left ? "buttonPress 1" : "buttonPress 3");
             expected_.push_back(left ? "buttonRelease 1" : "buttonRelease 3");
             return;
         }
         if (type == "scroll") {
             const int lines = post.at("lines");
-            send(ScrollWheelEvent{lines});
+            send(ScrollEvent{lines});
             for (int i = 0; i < std::abs(lines); ++i) {
                 expected_.push_back(lines > 0 ? "buttonPress 4" : "buttonPress 5");
                 expected_.push_back(lines > 0 ? "buttonRelease 4" : "buttonRelease 5");
@@ -116,25 +122,22 @@ public:
 private:
     void key(const nlohmann::json& post, const std::string& type)
     {
-        KeyboardEvent event;
-        event.keyCode = post.at("keyCode");
-        event.flags = post.at("flags");
+        const auto key = keyForMacKeyCode(post.at("keyCode").get<uint16_t>());
+        if (!key) {
+            ADD_FAILURE() << "unknown key " << post.dump();
+            return;
+        }
+        const uint64_t flags = post.at("flags");
         const bool flagsChanged = type == "flagsChanged";
         // A modifier goes down when its flags word carries a modifier bit the one before did not.
-        event.keyDown
-            = flagsChanged ? (event.flags & ~previousFlags_ & ~eventFlags::nonCoalesced) != 0 : type == "keyDown";
-        if (flagsChanged) {
-            event.type = KeyboardEvent::Type::flagsChanged;
-            previousFlags_ = event.flags;
-        } else {
-            event.type = event.keyDown ? KeyboardEvent::Type::keyDown : KeyboardEvent::Type::keyUp;
-        }
-        send(event);
-        const auto row = LinuxKeyTable::key(event.keyCode);
-        if (!row || !row->keysym) return; // fn: nothing arrives
+        const bool down = flagsChanged ? (flags & ~previousFlags_ & ~flagsBase) != 0 : type == "keyDown";
+        if (flagsChanged) previousFlags_ = flags;
+        send(KeyStroke{*key, down, {}, flagsChanged});
+        const auto row = LinuxKeyTable::key(*key);
+        if (!row.keysym) return; // fn: nothing arrives
         // Modifier keys are compared by name; other keys also by the modifiers down with them.
-        expected_.push_back((event.keyDown ? "press " : "release ") + keysymName(row->keysym)
-            + (event.keyDown && !flagsChanged ? stateOf(event.flags) : ""));
+        expected_.push_back(
+            (down ? "press " : "release ") + keysymName(row.keysym) + (down && !flagsChanged ? stateOf(flags) : ""));
     }
 
     template <class Event> void send(const Event& event)
@@ -145,7 +148,7 @@ private:
     X11EventPoster* poster_;
     Strings expected_;
     ScreenPoint cursor_{simulatedCursorX, simulatedCursorY};
-    uint64_t previousFlags_ = eventFlags::nonCoalesced;
+    uint64_t previousFlags_ = flagsBase;
 };
 
 // What the client saw, with modifier states left out of modifier-key presses and motions that
