@@ -85,6 +85,25 @@ TEST(ConfigStore, FileOfThePlatformEncoderLoadsUnchanged)
     EXPECT_EQ(read(file), original);
 }
 
+// Files the application wrote before keys had names of their own: the defaults, and one with every
+// kind of action, every modifier and media key, every desktop action, and a key code no key has.
+TEST(ConfigStore, FilesWrittenBeforeLoadAndSaveAgainByteForByte)
+{
+    for (const char* name : {"default-mappings.json", "every-action-mappings.json"}) {
+        test::TempDir dir;
+        fs::path file = dir / "mappings.json";
+        const std::string original = read(test::sourceDir() / "tests/model/fixtures" / name);
+        ASSERT_FALSE(original.empty()) << name;
+        ASSERT_TRUE(files::writeAtomically(file, original));
+        ConfigStore store(file);
+        const AppConfig config = store.load();
+        EXPECT_EQ(read(file), original) << name;
+        store.save(config);
+        EXPECT_EQ(read(file), original) << name;
+        EXPECT_EQ(store.load(), config) << name;
+    }
+}
+
 TEST(ConfigStore, AFileThatDoesNotDecodeIsKeptAsACopyAndReplacedByTheDefaults)
 {
     const std::vector<std::pair<const char*, std::string>> cases{
