@@ -70,4 +70,9 @@ RunOptions RunOptions::parse(const std::vector<std::string>& arguments)
     return options;
 }
 
+bool RunOptions::playsScenario() const
+{
+    return remote == "demo" || remote.starts_with("scenario:");
+}
+
 } // namespace tovaro::run

@@ -34,6 +34,10 @@ struct RunOptions {
 
     // Whether `argument` is an option of the run (a service switch or a launch switch).
     static bool isRunOption(const std::string& argument);
+
+    // Whether the remote is a scenario played to the application (demo or scenario:FILE): such a
+    // run presses what the scenario says, and keeps its configuration apart from the person's.
+    bool playsScenario() const;
 };
 
 } // namespace tovaro::run

@@ -33,12 +33,23 @@ LinuxDesktop::Settings desktopSettings(const RunOptions& options)
     return settings;
 }
 
+// A scenario presses buttons the person did not press and may change settings: without --config
+// its run writes into a folder of its own, never into the person's configuration.
+RunOptions withScenarioConfig(RunOptions options, const TemporaryFolder& folder)
+{
+    if (!folder.empty()) options.configFile = folder.path() / "mappings.json";
+    return options;
+}
+
 } // namespace
 
 RunSession::RunSession(const RunOptions& options, MainQueue& queue)
-    : queue_(queue)
+    : scenarioFolder_(
+        options.playsScenario() && !options.configFile ? TemporaryFolder("tovaro-scenario") : TemporaryFolder())
+    , options_(withScenarioConfig(options, scenarioFolder_))
+    , queue_(queue)
     , origin_(queue.now())
-    , desktop_(queue, desktopSettings(options))
+    , desktop_(queue, desktopSettings(options_))
     , context_(queue, desktop_, [this] { requestQuit(); })
     , filePanels_(&desktop_.applicationCatalog())
 {
@@ -96,8 +107,9 @@ RunSession::RunSession(const RunOptions& options, MainQueue& queue)
     };
 
     DesktopFiles files{
-        // The person's configuration (the standard place unless --config names one).
-        .configFile = options.configFile,
+        // The person's configuration (the standard place unless --config names one), or the
+        // scenario's own.
+        .configFile = options_.configFile,
         .executable = desktop_.executable(),
         .arguments = options.launchSwitches,
         // A restart keeps the services, and the configuration when one was named; not the

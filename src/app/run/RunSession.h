@@ -7,6 +7,7 @@
 #include "app/sim/TranscribingPorts.h"
 #include "app/sim/Transcript.h"
 #include "core/Lifetime.h"
+#include "core/TemporaryFolder.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/qt/QtFilePanels.h"
 #include "platform/qt/QtKeyEventMonitor.h"
@@ -70,6 +71,10 @@ private:
     void wireWindowHost();
     void logServices();
 
+    // A run that plays a scenario without --config keeps its configuration and preferences here.
+    TemporaryFolder scenarioFolder_;
+    // The options as the run uses them (the configuration file a scenario run was given).
+    RunOptions options_;
     MainQueue& queue_;
     double origin_;
     std::ofstream transcriptFile_;

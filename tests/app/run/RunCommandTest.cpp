@@ -438,6 +438,33 @@ TEST(RunCommand, AScenarioKeepsItsTimesWhenAServiceIsSlowToStart)
     EXPECT_LT(*pressed, 1.8);
 }
 
+TEST(RunCommand, AScenarioWithoutAConfigurationOfItsOwnNeverWritesThePersonsFiles)
+{
+    RunPlace place;
+    ASSERT_TRUE(place.isReady()) << place.x.error();
+    const auto scenario = place.dir / "press.jsonl";
+    ASSERT_TRUE(files::writeAtomically(scenario,
+        "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n"
+        "{\"t\":0.3,\"hid\":{\"reportId\":1,\"bytes\":\"0B\"}}\n"
+        "{\"t\":0.4,\"hid\":{\"reportId\":1,\"bytes\":\"00\"}}\n"
+        "{\"t\":0.8,\"end\":true}\n"));
+    const auto transcriptFile = place.dir / "t.jsonl";
+    RunProcess run(place,
+        {"--remote", "scenario:" + scenario.string(), "--events", "sim", "--audio", "sim", "--transcript",
+            transcriptFile.string()});
+    ASSERT_TRUE(run.isStarted());
+    const auto exit = run.waitForEnd(60);
+    ASSERT_TRUE(exit) << run.standardError();
+    EXPECT_TRUE(exit->exited && exit->status == 0) << run.standardError();
+    // The run had a configuration: Back posted its key.
+    bool posted = false;
+    for (const auto& line : readTranscript(transcriptFile)) posted = posted || line.contains("post");
+    EXPECT_TRUE(posted) << files::read(transcriptFile).value_or("");
+    // Yet nothing was written where the person's configuration and preferences live.
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(place.dir / "config" / "Tovaro", error));
+}
+
 TEST(RunCommand, ALaterStartHandsItsSwitchesToTheRunningOneAndEnds)
 {
     RunPlace place;
