@@ -1,6 +1,7 @@
 #include "voice/ATVVADPCMDecoder.h"
 
 #include "atvv/IMAADPCMTables.h"
+#include "voice/SoftLimiter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,9 @@ struct SampleSink {
     void add(int value)
     {
         const float x = static_cast<float>(value) * (1.0f / 32768.0f); // exact: value · 2^-15
-        const float sample = std::clamp(gain * x, -1.0f, 1.0f);
+        // Gain above one would clip loud speech; the limiter bends its peaks instead. At unity
+        // gain or below nothing can pass full scale and the samples stay exact.
+        const float sample = gain > 1.0f ? SoftLimiter::apply(gain * x) : std::clamp(gain * x, -1.0f, 1.0f);
         out.push_back(sample);
         sumSquares += static_cast<double>(sample) * sample;
         sumValues += x;

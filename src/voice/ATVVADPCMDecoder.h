@@ -21,8 +21,8 @@ namespace tovaro {
 struct ATVVADPCMDecoder {
     struct Result {
         std::vector<float> samples;
-        float rms = 0; // of the gained, clamped samples
-        float dcOffset = 0; // |mean| of the samples before gain and clamping
+        float rms = 0; // of the gained, limited samples
+        float dcOffset = 0; // |mean| of the samples before gain and limiting
         bool operator==(const Result&) const = default;
     };
 

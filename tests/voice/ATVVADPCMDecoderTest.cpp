@@ -1,5 +1,7 @@
 #include "voice/ATVVADPCMDecoder.h"
+
 #include "atvv/IMAADPCMEncoder.h"
+#include "voice/SoftLimiter.h"
 
 #include "support/IMAReference.h"
 #include "support/SpeechFixture.h"
@@ -137,7 +139,7 @@ TEST(ATVVADPCMDecoder, StateCarriesAcrossNotifications)
     EXPECT_EQ(pieces, whole);
 }
 
-TEST(ATVVADPCMDecoder, GainSaturatesSamplesButLeavesTheDCOffsetAlone)
+TEST(ATVVADPCMDecoder, GainLimitsSamplesBelowFullScaleButLeavesTheDCOffsetAlone)
 {
     // Nibble 7 repeatedly drives the predictor to +32767 within a few samples.
     const Bytes fullScale(64, 0x77);
@@ -147,17 +149,16 @@ TEST(ATVVADPCMDecoder, GainSaturatesSamplesButLeavesTheDCOffsetAlone)
 
     EXPECT_EQ(unity.predictor, 32767);
     EXPECT_EQ(plain.samples.back(), 32767.0f / 32768.0f);
-    EXPECT_EQ(gained.samples.back(), 1.0f);
-    for (float s : gained.samples) EXPECT_LE(std::fabs(s), 1.0f);
-    EXPECT_GT(gained.rms, 0.97f);
-    EXPECT_GT(gained.rms, plain.rms);
+    EXPECT_FLOAT_EQ(gained.samples.back(), SoftLimiter::ceiling);
+    for (float s : gained.samples) EXPECT_LE(std::fabs(s), SoftLimiter::ceiling);
+    EXPECT_GT(gained.rms, 0.95f);
     EXPECT_EQ(gained.dcOffset, plain.dcOffset);
 
-    // The negative side saturates at -32768 and -1.
+    // The negative side saturates at -32768, and is limited the same way.
     ATVVADPCMDecoder down;
     auto negative = down.decode(Bytes(64, 0xFF), ATVVVersion::v10, 0, 4.0f);
     EXPECT_EQ(down.predictor, -32768);
-    EXPECT_EQ(negative.samples.back(), -1.0f);
+    EXPECT_FLOAT_EQ(negative.samples.back(), -SoftLimiter::ceiling);
 }
 
 TEST(ATVVADPCMDecoder, MeasuresRmsOfGainedSamplesAndDCOfUnscaledValues)
