@@ -3,10 +3,10 @@
 #include "app/AppTexts.h"
 #include "app/ButtonRouter.h"
 #include "app/ConfigurationActions.h"
-#include "macos/app/LoggingProfileActions.h"
 #include "app/PermissionCenter.h"
 #include "app/RelaunchCommand.h"
 #include "app/VoiceCoordination.h"
+#include "macos/app/LoggingProfileActions.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/RemoteBarViewModel.h"
 
@@ -42,7 +42,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (vm_) return;
 
     // The application icon belongs to the windowing layer, which sets it from the bundle itself.
+    // What loading finds wrong is shown once the view model and the actions exist.
+    std::optional<ConfigStore::LoadReport> loadReport;
+    std::vector<std::filesystem::path> keptCopies;
+    configStore_.onLoadProblems = [&loadReport](const ConfigStore::LoadReport& report) { loadReport = report; };
+    configStore_.onBrokenFileKept = [&keptCopies](const std::filesystem::path& copy) { keptCopies.push_back(copy); };
     AppConfig config = configStore_.load();
+    configStore_.onLoadProblems = nullptr;
     vm_ = std::make_unique<RemoteBarViewModel>(std::move(config), env_.userDefaults, env_.loginItem, env_.wallClock);
     RemoteBarViewModel& vm = *vm_;
     vm.desktopFlavour = env_.desktopFlavour;
@@ -56,6 +62,10 @@ void AppDelegate::applicationDidFinishLaunching()
     voiceCoordination_->inputs().setDeviceHints(env_.audioDeviceHints);
     configurationActions_ = std::make_unique<ConfigurationActions>(ConfigurationActions::Parts{
         configStore_, vm, dispatcher_, keyHoldScheduler_, voiceCoordination_->mic(), env_.workspace, env_.filePanels});
+    configStore_.onBrokenFileKept
+        = life_.guard([this](const std::filesystem::path& copy) { configurationActions_->reportKeptCopy(copy); });
+    if (loadReport) configurationActions_->reportProblems(loadReport->file, loadReport->problems, loadReport->replaced);
+    for (const auto& copy : keptCopies) configurationActions_->reportKeptCopy(copy);
     loggingProfile_ = std::make_unique<LoggingProfileActions>(env_.mainQueue, env_.workspace, vm, env_.bundlePath);
 
     // The decoder flag, and a default input left on the virtual microphone by an earlier run is

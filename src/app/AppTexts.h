@@ -68,6 +68,18 @@ inline constexpr std::string_view logErrorCode = "ERR";
 inline constexpr std::string_view logErrorEvent = "日志流提示";
 
 inline constexpr std::string_view importedStatus = "已导入配置：";
+inline constexpr std::string_view importedEvent = "已导入";
+inline constexpr std::string_view exportedEvent = "已导出";
+inline constexpr std::string_view importFailedStatus = "未导入，配置未改动：";
+inline constexpr std::string_view importFailedEvent = "导入失败";
+inline constexpr std::string_view exportFailedStatus = "导出失败：";
+
+// The configuration file as read: one row per problem, and the status line.
+inline constexpr std::string_view configCode = "CONFIG";
+inline constexpr std::string_view configProblemEvent = "配置有误";
+inline constexpr std::string_view configPartlyUsedStatusPrefix = "配置文件有误，已略过有误的部分：";
+inline constexpr std::string_view configReplacedStatusPrefix = "配置文件无法读取，已改用默认设置：";
+inline constexpr std::string_view configKeptEvent = "原文件已另存";
 inline constexpr std::string_view exportedStatus = "已导出：";
 inline constexpr std::string_view exportProposedName = "tovaro-mappings.json";
 

@@ -6,6 +6,7 @@
 #include "app/MicSessionCoordinator.h"
 #include "core/Files.h"
 #include "model/BatchProfile.h"
+#include "model/ConfigSalvage.h"
 #include "model/ConfigStore.h"
 #include "platform/FilePanels.h"
 #include "platform/Workspace.h"
@@ -62,18 +63,52 @@ void ConfigurationActions::chooseAndImportConfig()
 
 bool ConfigurationActions::importConfig(const std::filesystem::path& file)
 {
-    auto data = files::read(file);
-    if (!data) return false;
-    auto decoded = AppConfig::decode(*data);
-    if (!decoded || decoded->bindings.empty()) return false;
-
     RemoteBarViewModel& vm = parts_.vm;
-    vm.config.set(*decoded);
+    const std::string name = file.filename().string();
+    std::error_code readError;
+    auto data = files::read(file, &readError);
+    SalvagedConfig salvaged;
+    if (data)
+        salvaged = SalvagedConfig::from(*data);
+    else
+        salvaged.problems.push_back(readError ? readError.message() : std::string("cannot be read"));
+    // A file without one usable binding is no configuration to take over.
+    if (salvaged.config && salvaged.defaultBindings) salvaged.config.reset();
+    if (!salvaged.config) {
+        const std::string why = name + ": " + salvaged.problems.front();
+        vm.lastSignalText.set(std::string(texts::importFailedStatus) + why);
+        log(texts::configCode, texts::importFailedEvent, why, true);
+        return false;
+    }
+
+    vm.config.set(*salvaged.config);
     parts_.store.save(vm.config.get());
     parts_.mic.applyConfiguration(ConfigurationChange::imported);
     call(updateStatusIcon);
-    vm.lastSignalText.set(std::string(texts::importedStatus) + file.filename().string());
+    vm.configProblems.set(salvaged.problems);
+    log(texts::configCode, texts::importedEvent, file.string(), false);
+    if (salvaged.problems.empty())
+        vm.lastSignalText.set(std::string(texts::importedStatus) + name);
+    else
+        reportProblems(file, salvaged.problems, false);
     return true;
+}
+
+void ConfigurationActions::reportProblems(
+    const std::filesystem::path& file, const std::vector<std::string>& problems, bool replaced)
+{
+    RemoteBarViewModel& vm = parts_.vm;
+    vm.configProblems.set(problems);
+    for (const std::string& problem : problems)
+        log(texts::configCode, texts::configProblemEvent, file.filename().string() + ": " + problem, true);
+    vm.lastSignalText.set(
+        std::string(replaced ? texts::configReplacedStatusPrefix : texts::configPartlyUsedStatusPrefix)
+        + file.string());
+}
+
+void ConfigurationActions::reportKeptCopy(const std::filesystem::path& copy)
+{
+    log(texts::configCode, texts::configKeptEvent, copy.string(), false);
 }
 
 void ConfigurationActions::chooseAndExportConfig()
@@ -88,8 +123,13 @@ bool ConfigurationActions::exportConfig(const std::filesystem::path& file)
     RemoteBarViewModel& vm = parts_.vm;
     // The file form: pretty printed, keys sorted, slashes not escaped.
     const std::string encoded = vm.config->encode();
-    if (!files::writeAtomically(file, encoded)) return false;
+    if (!files::writeAtomically(file, encoded)) {
+        vm.lastSignalText.set(std::string(texts::exportFailedStatus) + file.string());
+        log(texts::configCode, texts::exportFailedStatus, file.string(), true);
+        return false;
+    }
     vm.lastSignalText.set(std::string(texts::exportedStatus) + file.filename().string());
+    log(texts::configCode, texts::exportedEvent, file.string(), false);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tovaro {
 
@@ -50,19 +52,26 @@ public:
     void applyBatchProfile(const BatchProfile& profile);
     // The open panel, then importConfig with the file chosen; a cancel does nothing.
     void chooseAndImportConfig();
-    // A file that cannot be read, does not decode or holds no bindings changes nothing and
-    // shows nothing. Returns whether the configuration was replaced.
+    // A file read as the configuration file is: what can be used of it replaces the
+    // configuration, and its problems are shown as those of a loaded file. One that cannot be
+    // read or is no JSON object changes nothing and says why. Returns whether the configuration
+    // was replaced.
     bool importConfig(const std::filesystem::path& file);
     // The save panel (proposing "tovaro-mappings.json"), then exportConfig; a cancel does nothing.
     void chooseAndExportConfig();
     // Writes the configuration atomically; a failed write leaves any existing file unchanged
-    // and is not reported. Returns whether it was written.
+    // and says so. Returns whether it was written.
     bool exportConfig(const std::filesystem::path& file);
     void testAction(const MappedAction& action);
     // The dispatcher raised the air-mouse toggle.
     void toggleMouseMode();
     // Shows the configuration file selected in the file viewer.
     void openConfigFile();
+    // What loading or importing found wrong: in the view model, one warning row each, and the
+    // status line. `replaced`: nothing could be used and the defaults are.
+    void reportProblems(const std::filesystem::path& file, const std::vector<std::string>& problems, bool replaced);
+    // The bytes of a file with problems were kept aside as `copy`.
+    void reportKeptCopy(const std::filesystem::path& copy);
 
 private:
     void call(const std::function<void()>& hook) const;

@@ -1,6 +1,7 @@
 #include "model/ConfigStore.h"
 
 #include "core/Files.h"
+#include "model/ConfigSalvage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -113,12 +114,19 @@ std::optional<std::filesystem::path> ConfigStore::keepBrokenCopy(
     return std::nullopt;
 }
 
+std::string ConfigStore::timestamp() const
+{
+    return fileTimestamp ? fileTimestamp() : files::utcTimestampForFileName();
+}
+
 AppConfig ConfigStore::load()
 {
     std::optional<std::filesystem::path> kept;
+    LoadReport report{fileURL_, false, {}};
     AppConfig result;
     {
         std::lock_guard guard(lock());
+        unkeptOriginal_.reset();
         std::error_code readError;
         std::optional<std::string> data = files::read(fileURL_, &readError);
         if (!data) {
@@ -127,36 +135,55 @@ AppConfig ConfigStore::load()
             if (readError == std::errc::no_such_file_or_directory) write(result);
             return result;
         }
-        if (auto decoded = AppConfig::decode(*data); decoded && !decoded->bindings.empty()) return *decoded;
-
-        result = AppConfig::defaultConfig();
         if (data->empty()) {
+            result = AppConfig::defaultConfig();
             write(result);
-        } else if ((kept = keepBrokenCopy(
-                        fileURL_, *data, fileTimestamp ? fileTimestamp() : files::utcTimestampForFileName()))) {
-            write(result);
+            return result;
         }
-        // Without a copy the file stays as it is: the defaults are used in memory only, and the
-        // user's bytes are not destroyed.
+        SalvagedConfig salvaged = SalvagedConfig::from(*data);
+        if (salvaged.problems.empty()) return *salvaged.config;
+        report.problems = std::move(salvaged.problems);
+        if (salvaged.config) {
+            // What could be read is used; the file is left as it is until a save must replace it.
+            result = std::move(*salvaged.config);
+            unkeptOriginal_ = std::move(*data);
+        } else {
+            report.replaced = true;
+            result = AppConfig::defaultConfig();
+            // Without a copy the file stays as it is: the defaults are used in memory only, and
+            // the user's bytes are not destroyed.
+            if ((kept = keepBrokenCopy(fileURL_, *data, timestamp()))) write(result);
+        }
     }
+    if (onLoadProblems) onLoadProblems(report);
     if (kept && onBrokenFileKept) onBrokenFileKept(*kept);
     return result;
 }
 
 void ConfigStore::save(const AppConfig& config)
 {
+    std::optional<std::filesystem::path> kept;
     {
         std::lock_guard guard(lock());
-        write(config);
+        kept = write(config);
     }
+    if (kept && onBrokenFileKept) onBrokenFileKept(*kept);
     if (onSaved) onSaved(config);
 }
 
-void ConfigStore::write(const AppConfig& config)
+std::optional<std::filesystem::path> ConfigStore::write(const AppConfig& config)
 {
+    std::optional<std::filesystem::path> kept;
+    if (unkeptOriginal_) {
+        kept = keepBrokenCopy(fileURL_, *unkeptOriginal_, timestamp());
+        // The parts that were dropped exist only in those bytes.
+        if (!kept) return std::nullopt;
+        unkeptOriginal_.reset();
+    }
     std::string data = config.encode();
     if (fileURL_.has_parent_path()) files::createDirectories(fileURL_.parent_path());
     files::writeAtomically(fileURL_, data);
+    return kept;
 }
 
 } // namespace tovaro

@@ -8,13 +8,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovaro {
 
 // Keeps the AppConfig in one JSON file, mappings.json. Loading and saving never fail: a
 // missing file is created with the defaults, an unreadable one yields the defaults in memory,
-// and one that does not decode (or holds no bindings) is replaced by the defaults after its
-// bytes were kept beside it as "mappings.json.broken-<UTC time>".
+// and one that is no JSON object is replaced by the defaults after its bytes were kept beside it
+// as "mappings.json.broken-<UTC time>". A file with wrong parts loses only those parts (see
+// SalvagedConfig); it stays as it is until the first save, which keeps its bytes aside the same
+// way before it writes. Every problem is reported.
 //
 // Threads: load() and save() may be called from any thread; one lock shared by every store in
 // the process makes each of them atomic with respect to all others.
@@ -33,12 +36,24 @@ public:
 
     const std::filesystem::path& fileURL() const { return fileURL_; }
 
+    // What the last load() found wrong with the file; empty when nothing was.
+    struct LoadReport {
+        std::filesystem::path file;
+        // The file was no JSON object: the defaults are used.
+        bool replaced = false;
+        std::vector<std::string> problems;
+        bool operator==(const LoadReport&) const = default;
+    };
+
     AppConfig load();
     void save(const AppConfig& config);
 
-    // Raised after load() kept a copy of a file it could not decode, with the copy's path;
-    // called on the loading thread, outside the lock.
+    // Raised after a copy of a file with problems was kept, with the copy's path: by load() for a
+    // file it replaced, by the first save() after a load that dropped parts. Called on the
+    // loading or saving thread, outside the lock.
     std::function<void(const std::filesystem::path& copy)> onBrokenFileKept;
+    // Raised after a load() that found problems; on the loading thread, outside the lock.
+    std::function<void(const LoadReport& report)> onLoadProblems;
     // Raised after every save() with the configuration saved, on the saving thread, outside the
     // lock (the simulator's transcript records saves through it).
     std::function<void(const AppConfig& config)> onSaved;
@@ -64,10 +79,15 @@ public:
 
 private:
     static std::mutex& lock();
-    // Caller holds the lock. Errors are ignored; a failed write leaves the previous file.
-    void write(const AppConfig& config);
+    // Caller holds the lock. Errors are ignored; a failed write leaves the previous file. Keeps the
+    // bytes of a file that lost parts aside first, and writes nothing when they cannot be kept.
+    // Returns the copy it kept.
+    std::optional<std::filesystem::path> write(const AppConfig& config);
+    std::string timestamp() const;
 
     std::filesystem::path fileURL_;
+    // The bytes of the file as it was when the last load dropped parts of it, until they are kept.
+    std::optional<std::string> unkeptOriginal_;
 };
 
 } // namespace tovaro

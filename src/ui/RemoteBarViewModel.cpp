@@ -51,6 +51,7 @@ void RemoteBarViewModel::observeAll(SubscriptionSet& into, const std::function<v
     add(isAccessibilityTrusted);
     add(isEventControlGranted);
     add(isEventPostingEffective);
+    add(configProblems);
     add(bluetoothPermission);
     add(inputMonitoringPermission);
     add(isBluetoothLogProfileInstalled);
@@ -356,6 +357,7 @@ std::string RemoteBarViewModel::diagnosticSummaryText() const
     for (const PlatformServiceNote& note : platformServices.get())
         lines.push_back(join({t::platformService, note.service, ": ", note.summary,
             note.needsAttention ? t::platformServiceWarning : std::string_view()}));
+    for (const std::string& problem : configProblems.get()) lines.push_back(join({t::configProblem, problem}));
     lines.push_back(std::string(t::recentSignals));
     std::size_t shown = std::min(logs->size(), summaryLogRows);
     for (std::size_t i = 0; i < shown; ++i) {

@@ -90,6 +90,9 @@ public:
     Published<float> micDCOffset{0.0f};
     // One-line status text.
     Published<std::string> lastSignalText;
+    // What is wrong with the configuration file as it was last read or imported, one line each
+    // ("micGain: expected a number, found string (the default is used)"); empty when nothing is.
+    Published<std::vector<std::string>> configProblems;
     // Code of the button held down.
     Published<std::optional<std::string>> lastActiveCode;
     // Newest first, at most maxLogRows; written through appendLog and clearLogs.

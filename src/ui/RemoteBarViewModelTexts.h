@@ -78,6 +78,7 @@ inline constexpr std::string_view redactedPackets = " | 脱敏包(<private>): ";
 // One line per platform service of a desktop run (the backend in use, or why it is missing).
 inline constexpr std::string_view platformService = "平台服务 · ";
 inline constexpr std::string_view platformServiceWarning = " (需处理)";
+inline constexpr std::string_view configProblem = "配置文件 · ";
 inline constexpr std::string_view recentSignals = "--- 最近 30 条信号 ---";
 inline constexpr std::string_view arrow = " -> ";
 } // namespace summary

@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+
+#include "app/AppTexts.h"
 #include "model/MacKeyCodes.h"
 
 #include "app/ButtonRouter.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 using namespace tovaro;
 using testing::ElementsAre;
@@ -424,7 +427,7 @@ TEST_F(AppDelegateTest, ExportThenImportRestoresTheSameConfiguration)
     EXPECT_EQ(vm.lastSignalText.get(), "已导入配置：my-mappings.json");
 }
 
-TEST_F(AppDelegateTest, ImportOfAnUnusableFileChangesNothing)
+TEST_F(AppDelegateTest, ImportOfAnUnusableFileChangesNothingAndSaysWhy)
 {
     AppDelegate& app = h.launch();
     RemoteBarViewModel& vm = *app.vm();
@@ -454,20 +457,59 @@ TEST_F(AppDelegateTest, ImportOfAnUnusableFileChangesNothing)
         vm.onImportConfig();
         EXPECT_EQ(vm.config.get(), before);
         EXPECT_EQ(*files::read(h.configFile()), storedBefore);
-        EXPECT_EQ(vm.lastSignalText.get(), "unchanged");
+        EXPECT_TRUE(
+            vm.lastSignalText->starts_with(std::string(appTexts::lifecycle::importFailedStatus) + c.name + ": "))
+            << vm.lastSignalText.get();
+        EXPECT_EQ(vm.logs->front().event, appTexts::lifecycle::importFailedEvent);
+        EXPECT_TRUE(vm.logs->front().isWarning);
     }
     // A cancelled panel does nothing either.
     vm.onImportConfig();
     EXPECT_EQ(vm.config.get(), before);
 }
 
-TEST_F(AppDelegateTest, FailedExportLeavesNoStatus)
+TEST_F(AppDelegateTest, AFailedExportSaysSo)
 {
     AppDelegate& app = h.launch();
-    app.vm()->lastSignalText.set("unchanged");
-    h.panels.answerNextSave(h.dir / "no-such-folder" / "x.json");
+    const auto target = h.dir / "no-such-folder" / "x.json";
+    h.panels.answerNextSave(target);
     app.vm()->onExportConfig();
-    EXPECT_EQ(app.vm()->lastSignalText.get(), "unchanged");
+    EXPECT_EQ(app.vm()->lastSignalText.get(), std::string(appTexts::lifecycle::exportFailedStatus) + target.string());
+    EXPECT_TRUE(app.vm()->logs->front().isWarning);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// One wrong part of the file costs only that part: the other bindings work, and the problem is in
+// the view model, the signal log and the status line; the file is left as it was.
+TEST_F(AppDelegateTest, AConfigurationWithOneBadBindingStartsWithTheOthersAndSaysWhatIsWrong)
+{
+    AppConfig config = AppConfig::defaultConfig();
+    nlohmann::json json = config.toJSON();
+    json["bindings"][0]["press"] = nlohmann::json{{"kind", "warp"}};
+    const std::string badCode = json["bindings"][0]["code"];
+    const std::string text = json.dump(2);
+    ASSERT_TRUE(files::writeAtomically(h.configFile(), text));
+
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    EXPECT_EQ(vm.config->bindings.size(), config.bindings.size() - 1);
+    for (const ButtonBinding& binding : vm.config->bindings) EXPECT_NE(binding.code, badCode);
+    ASSERT_EQ(vm.configProblems->size(), 1u);
+    EXPECT_TRUE(vm.configProblems->front().starts_with("bindings[0].press.kind: \"warp\" names no action kind"))
+        << vm.configProblems->front();
+    bool logged = false;
+    for (const SignalLogEntry& row : vm.logs.get())
+        logged = logged || (row.event == appTexts::lifecycle::configProblemEvent && row.isWarning);
+    EXPECT_TRUE(logged);
+    EXPECT_NE(vm.diagnosticSummaryText().find("bindings[0].press.kind"), std::string::npos);
+    EXPECT_EQ(*files::read(h.configFile()), text);
+
+    // OK (the Return key) still works.
+    h.attachRemote();
+    h.sendUsage(0x0041);
+    h.sendUsage(0);
+    ASSERT_FALSE(h.poster.keyStrokes().empty());
+    EXPECT_EQ(h.poster.keyStrokes().front().key, Key::enter);
 }
 
 TEST_F(AppDelegateTest, BatchProfileReplacesOnlyTheBindings)

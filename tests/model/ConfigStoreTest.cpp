@@ -1,6 +1,7 @@
 #include "model/ConfigStore.h"
 
 #include "core/Files.h"
+#include "model/ConfigSalvage.h"
 #include "model/RemoteButtonCatalog.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -104,14 +105,10 @@ TEST(ConfigStore, FilesWrittenBeforeLoadAndSaveAgainByteForByte)
     }
 }
 
-TEST(ConfigStore, AFileThatDoesNotDecodeIsKeptAsACopyAndReplacedByTheDefaults)
+TEST(ConfigStore, AFileThatIsNoJSONObjectIsKeptAsACopyAndReplacedByTheDefaults)
 {
     const std::vector<std::pair<const char*, std::string>> cases{
-        {"empty bindings", R"({"bindings":[],"enabled":false})"},
-        {"unknown kind", R"({"bindings":[{"code":"voice","label":"v","symbol":"s","press":{"kind":"warp"}}]})"},
-        {"no bindings", R"({"enabled":false})"},
-        {"malformed JSON", R"({"bindings":[{"code":"voice",)"},
-        {"wrong type", std::string(customBindings).insert(1, "\"longPressMs\":\"slow\",")},
+        {"truncated", R"({"bindings":[{"code":"voice",)"},
         {"not an object", "[1,2,3]"},
         {"not UTF-8", "{\"bindings\":[{\"code\":\"\xff\"}]}"},
     };
@@ -121,7 +118,9 @@ TEST(ConfigStore, AFileThatDoesNotDecodeIsKeptAsACopyAndReplacedByTheDefaults)
         ASSERT_TRUE(files::writeAtomically(file, content));
         ConfigStore store(file);
         std::vector<fs::path> reported;
+        std::vector<ConfigStore::LoadReport> reports;
         store.onBrokenFileKept = [&](const fs::path& copy) { reported.push_back(copy); };
+        store.onLoadProblems = [&](const ConfigStore::LoadReport& report) { reports.push_back(report); };
 
         EXPECT_EQ(store.load(), AppConfig::defaultConfig()) << name;
         EXPECT_EQ(read(file), defaultFileText) << name;
@@ -132,7 +131,117 @@ TEST(ConfigStore, AFileThatDoesNotDecodeIsKeptAsACopyAndReplacedByTheDefaults)
         // "mappings.json.broken-YYYYMMDDTHHMMSSZ"
         EXPECT_EQ(copies[0].filename().string().size(), std::string("mappings.json.broken-").size() + 16) << name;
         EXPECT_EQ(copies[0].filename().string().back(), 'Z') << name;
+        ASSERT_EQ(reports.size(), 1u) << name;
+        EXPECT_EQ(reports[0].file, file);
+        EXPECT_TRUE(reports[0].replaced) << name;
+        ASSERT_EQ(reports[0].problems.size(), 1u) << name;
     }
+}
+
+// One wrong part costs that part only: the file stays as it is until the first save, which keeps
+// its bytes aside before writing what was read.
+TEST(ConfigStore, AWrongPartCostsOnlyThatPartAndIsReportedByItsPath)
+{
+    const std::string up = R"({"code":"0x0042","label":"Up","symbol":"chevron.up.circle",)"
+                           R"("press":{"kind":"keyCombo","keyCode":126}})";
+    const std::string down = R"({"code":"0x0043","label":"Down","symbol":"chevron.down.circle",)"
+                             R"("press":{"kind":"keyCombo","keyCode":125}})";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> codes; // of the bindings kept
+        std::vector<std::string> problems; // each starts with its path
+    };
+    const std::vector<Case> cases{
+        {"valid", R"({"micGain":1.5,"bindings":[)" + up + "," + down + "]}", {"0x0042", "0x0043"}, {}},
+        {"wrong type in a scalar", R"({"micGain":"loud","bindings":[)" + up + "," + down + "]}", {"0x0042", "0x0043"},
+            {"micGain: expected a number"}},
+        {"wrong type in one binding",
+            R"({"bindings":[)" + up
+                + R"(,{"code":"0x0043","label":"Down","symbol":"s","press":{"kind":"keyCombo","keyCode":"x"}}]})",
+            {"0x0042"}, {"bindings[1].press.keyCode: "}},
+        {"unknown action kind",
+            R"({"bindings":[{"code":"voice","label":"v","symbol":"s","press":{"kind":"warp"}},)" + down + "]}",
+            {"0x0043"}, {"bindings[0].press.kind: \"warp\" names no action kind"}},
+        {"a long press that does not decode",
+            R"({"bindings":[{"code":"0x0042","label":"Up","symbol":"s","press":{"kind":"none"},"longPress":{"kind":"warp"}}]})",
+            {"0x0042"}, {"bindings[0].longPress.kind: "}},
+        {"unknown top-level key", R"({"theme":"dark","bindings":[)" + up + "]}", {"0x0042"}, {"theme: unknown key"}},
+        {"bindings of the wrong type", R"({"enabled":false,"bindings":{}})", {}, {"bindings: expected an array"}},
+        {"no bindings", R"({"enabled":false})", {}, {"bindings: missing"}},
+        {"empty bindings", R"({"enabled":false,"bindings":[]})", {}, {"bindings: no binding can be used"}},
+    };
+    const auto defaultCodes = [] {
+        std::vector<std::string> codes;
+        for (const ButtonBinding& b : AppConfig::defaultConfig().bindings) codes.push_back(b.code);
+        return codes;
+    }();
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        fs::path file = dir / "mappings.json";
+        ASSERT_TRUE(files::writeAtomically(file, c.content));
+        ConfigStore store(file);
+        store.fileTimestamp = [] { return std::string("20260105T090000Z"); };
+        std::vector<ConfigStore::LoadReport> reports;
+        std::vector<fs::path> kept;
+        store.onLoadProblems = [&](const ConfigStore::LoadReport& report) { reports.push_back(report); };
+        store.onBrokenFileKept = [&](const fs::path& copy) { kept.push_back(copy); };
+
+        const AppConfig config = store.load();
+        std::vector<std::string> codes;
+        for (const ButtonBinding& b : config.bindings) codes.push_back(b.code);
+        EXPECT_EQ(codes, c.codes.empty() ? defaultCodes : c.codes) << c.name;
+        // Nothing is written at load: the file keeps its bytes, and no copy is made yet.
+        EXPECT_EQ(read(file), c.content) << c.name;
+        EXPECT_TRUE(brokenCopies(file).empty()) << c.name;
+        if (c.problems.empty()) {
+            EXPECT_TRUE(reports.empty()) << c.name;
+            store.save(config);
+            EXPECT_TRUE(brokenCopies(file).empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(reports.size(), 1u) << c.name;
+        EXPECT_FALSE(reports[0].replaced) << c.name;
+        ASSERT_EQ(reports[0].problems.size(), c.problems.size()) << c.name;
+        for (size_t i = 0; i < c.problems.size(); ++i)
+            EXPECT_TRUE(reports[0].problems[i].starts_with(c.problems[i])) << c.name << ": " << reports[0].problems[i];
+        // The settings that were right are kept.
+        if (std::string(c.name) == "wrong type in a scalar") {
+            EXPECT_FLOAT_EQ(config.micGain, 1.8f);
+        }
+        if (c.content.find(R"("enabled":false)") != std::string::npos) {
+            EXPECT_FALSE(config.enabled) << c.name;
+        }
+
+        // The first save keeps the original bytes aside, then writes what was read; later saves
+        // keep nothing more.
+        store.save(config);
+        const fs::path copy = dir / "mappings.json.broken-20260105T090000Z";
+        EXPECT_EQ(kept, std::vector<fs::path>{copy}) << c.name;
+        EXPECT_EQ(read(copy), c.content) << c.name;
+        EXPECT_EQ(read(file), config.encode()) << c.name;
+        store.save(config);
+        EXPECT_EQ(brokenCopies(file).size(), 1u) << c.name;
+        EXPECT_EQ(store.load(), config) << c.name;
+    }
+}
+
+TEST(ConfigStore, WhenTheOriginalCannotBeKeptTheFileIsNotOverwritten)
+{
+    test::TempDir dir;
+    fs::path file = dir / "mappings.json";
+    const std::string content = R"({"micGain":"loud","bindings":[{"code":"voice","label":"v","symbol":"s",)"
+                                R"("press":{"kind":"none"}}]})";
+    ASSERT_TRUE(files::writeAtomically(file, content));
+    ConfigStore store(file);
+    store.fileTimestamp = [] { return std::string("20260105T090000Z"); };
+    AppConfig config = store.load();
+    // A folder in the way of the copy's name, and of every numbered one after it.
+    fs::create_directory(dir / "mappings.json.broken-20260105T090000Z");
+    for (int i = 1; i <= 1000; ++i)
+        fs::create_directory(dir / ("mappings.json.broken-20260105T090000Z-" + std::to_string(i)));
+    store.save(config);
+    EXPECT_EQ(read(file), content);
 }
 
 TEST(ConfigStore, AnEmptyFileIsReplacedWithoutACopy)
@@ -372,4 +481,21 @@ TEST(ConfigStore, ReportsEverySaveButNotTheDefaultsWrittenByLoad)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0], config);
     EXPECT_EQ(store.load(), config);
+}
+
+TEST(SalvagedConfig, SaysWhenTheDefaultBindingsStandInForTheFiles)
+{
+    const std::vector<std::pair<std::string, bool>> cases{
+        {R"({"enabled":false})", true},
+        {R"({"bindings":[]})", true},
+        {R"({"bindings":3})", true},
+        {R"({"bindings":[{"code":"x"}]})", true},
+        {R"({"bindings":[{"code":"x"},{"code":"v","label":"v","symbol":"s","press":{"kind":"none"}}]})", false},
+    };
+    for (const auto& [text, defaults] : cases) {
+        const SalvagedConfig salvaged = SalvagedConfig::from(text);
+        ASSERT_TRUE(salvaged.config) << text;
+        EXPECT_EQ(salvaged.defaultBindings, defaults) << text;
+        EXPECT_EQ(salvaged.config->bindings.size() == AppConfig::defaultConfig().bindings.size(), defaults) << text;
+    }
 }

@@ -876,6 +876,8 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
             [](auto& vm) { vm.isEventControlGranted.set(true); }},
         {"isEventPostingEffective", [](auto& vm) { vm.isEventPostingEffective.set(false); },
             [](auto& vm) { vm.isEventPostingEffective.set(true); }},
+        {"configProblems", [](auto& vm) { vm.configProblems.set({}); },
+            [](auto& vm) { vm.configProblems.set({"micGain: expected a number"}); }},
         {"bluetoothPermission", [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::notDetermined); },
             [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::granted); }},
         {"inputMonitoringPermission",

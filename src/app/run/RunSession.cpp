@@ -10,6 +10,7 @@
 #include "ui/qt/SettingsWindowView.h"
 
 #include <array>
+#include <iostream>
 #include <stdexcept>
 
 namespace tovaro::run {
@@ -156,6 +157,10 @@ void RunSession::launch()
     if (transcriber_) transcriber_->attach(*delegate_, transcribingAudio_.get());
     delegate_->applicationDidFinishLaunching();
     if (transcriber_) transcriber_->observeLaunched();
+    // A configuration file with problems is also said where the person started the program.
+    if (const RemoteBarViewModel* vm = delegate_->vm())
+        for (const std::string& problem : vm->configProblems.get())
+            std::cerr << "tovaro run: " << delegate_->configStore().fileURL().string() << ": " << problem << "\n";
     logServices();
     // The remote last: its first events may come at once.
     for (RunService* service : std::array<RunService*, 3>{events_.get(), audio_.get(), remote_.get()})

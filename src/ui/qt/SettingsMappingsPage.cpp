@@ -33,6 +33,13 @@ namespace texts = settingsTexts;
 
 namespace {
 
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
 std::string recorderTarget(const std::string& code, bool isLongPress)
 {
     return code + (isLongPress ? "-long" : "-press");
@@ -279,9 +286,16 @@ SettingsMappingsPage::SettingsMappingsPage(SettingsPageContext& context, QWidget
     auto* go = new VeltaGlassButton(p, qtText(texts::noticeAction), goOptions);
     go->setObjectName("noticeAction");
     go->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(go, &QAbstractButton::clicked, this,
-        [vm] { vm->navigate(RemoteBarPage::settings, RemoteSettingsSection::permissions); });
+    connect(go, &QAbstractButton::clicked, this, [this, vm] {
+        const auto notice = mappingsNotice(*vm);
+        if (notice && notice->action == MappingsNotice::Action::configFile) {
+            if (vm->onOpenConfigFile) vm->onOpenConfigFile();
+            return;
+        }
+        vm->navigate(RemoteBarPage::settings, RemoteSettingsSection::permissions);
+    });
     noticeRow->addWidget(go);
+    noticeAction_ = go;
     notice_ = notice;
     column->addWidget(notice_);
 
@@ -374,9 +388,16 @@ void SettingsMappingsPage::refresh()
         = filteredBindings(vm.config.get(), state.mappingCategoryFilter, state.mappingQuery, context_.services.flavour);
     count_->setText(qtText(mappingCountText(bindings.size(), vm.config->bindings.size())));
     longPressHeader_->setText(qtText(longPressColumnTitle(vm.config->longPressMs)));
-    auto notice = permissionNotice(vm);
+    auto notice = mappingsNotice(vm);
     notice_->setVisible(notice.has_value());
-    if (notice) noticeText_->setText(qtText(*notice));
+    if (notice) {
+        noticeText_->setText(qtText(notice->text));
+        noticeText_->setToolTip(notice->action == MappingsNotice::Action::configFile
+                ? qtText(joinedLines(vm.configProblems.get()))
+                : QString());
+        noticeAction_->setTitle(qtText(
+            notice->action == MappingsNotice::Action::configFile ? texts::noticeConfigAction : texts::noticeAction));
+    }
     categories_->setSelection(qtText(state.mappingCategoryFilter));
     if (search_->text().toStdString() != state.mappingQuery) search_->setText(qtText(state.mappingQuery));
 

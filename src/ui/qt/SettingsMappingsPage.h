@@ -17,6 +17,7 @@ namespace tovaro {
 
 class MappingRow;
 class PopoverLabel;
+class VeltaGlassButton;
 class VeltaScrollView;
 class VeltaSegmentedControl;
 class VeltaTextField;
@@ -47,6 +48,7 @@ private:
     VeltaTextField* search_ = nullptr;
     QWidget* notice_ = nullptr;
     PopoverLabel* noticeText_ = nullptr;
+    VeltaGlassButton* noticeAction_ = nullptr;
     PopoverLabel* longPressHeader_ = nullptr;
     VeltaScrollView* scroll_ = nullptr;
     QWidget* rowsHolder_ = nullptr;

@@ -136,6 +136,18 @@ std::optional<std::string_view> permissionNotice(const RemoteBarViewModel& viewM
     return texts::noticeProfile;
 }
 
+std::optional<MappingsNotice> mappingsNotice(const RemoteBarViewModel& viewModel)
+{
+    const auto& problems = viewModel.configProblems.get();
+    if (!problems.empty()) {
+        std::string text = std::string(texts::noticeConfigPrefix) + problems.front();
+        if (problems.size() > 1) text += texts::noticeConfigMoreSuffix;
+        return MappingsNotice{std::move(text), MappingsNotice::Action::configFile};
+    }
+    if (auto notice = permissionNotice(viewModel)) return MappingsNotice{std::string(*notice)};
+    return std::nullopt;
+}
+
 // --- Overview ----------------------------------------------------------------------------------
 
 std::vector<ProfileItem> batchProfileItems(const AppConfig& config)

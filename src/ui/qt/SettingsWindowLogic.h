@@ -62,6 +62,15 @@ std::string longPressColumnTitle(std::int64_t longPressMs);
 std::string codeCaption(const std::string& code);
 // The permission strip's message while a permission issue exists.
 std::optional<std::string_view> permissionNotice(const RemoteBarViewModel& viewModel);
+// The strip above the mappings: a problem of the configuration file comes first (its action shows
+// the file), then a permission issue (its action opens the permissions).
+struct MappingsNotice {
+    enum class Action { permissions, configFile };
+    std::string text;
+    Action action = Action::permissions;
+    bool operator==(const MappingsNotice&) const = default;
+};
+std::optional<MappingsNotice> mappingsNotice(const RemoteBarViewModel& viewModel);
 
 // --- Overview --------------------------------------------------------------------------------------
 struct ProfileItem {

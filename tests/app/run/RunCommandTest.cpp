@@ -465,6 +465,60 @@ TEST(RunCommand, AScenarioWithoutAConfigurationOfItsOwnNeverWritesThePersonsFile
     EXPECT_FALSE(std::filesystem::exists(place.dir / "config" / "Tovaro", error));
 }
 
+// A configuration with one binding that cannot be read: the program starts with the others (a
+// press reaches the X server), says what is wrong on standard error and in the signal log, and
+// leaves the file as it was.
+TEST(RunCommand, OneBadBindingCostsOnlyThatBinding)
+{
+    RunPlace place;
+    ASSERT_TRUE(place.isReady()) << place.x.error();
+    XRecorder recorder(place.x.display());
+    ASSERT_TRUE(recorder.isOpen());
+    recorder.lookUpWithModifiers = false;
+
+    nlohmann::json config = AppConfig::defaultConfig().toJSON();
+    nlohmann::json* back = nullptr;
+    for (auto& binding : config["bindings"]) {
+        if (binding["code"] == "0x0042") binding["press"] = nlohmann::json{{"kind", "warp"}};
+        if (binding["code"] == "0x0224") back = &binding;
+    }
+    ASSERT_TRUE(back);
+    (*back)["press"] = nlohmann::json{{"kind", "keyCombo"}, {"keyCode", 7}}; // X
+    const std::string text = config.dump(2);
+    const auto configFile = place.dir / "config/mappings.json";
+    std::filesystem::create_directories(configFile.parent_path());
+    ASSERT_TRUE(files::writeAtomically(configFile, text));
+    const auto scenario = place.dir / "press.jsonl";
+    ASSERT_TRUE(files::writeAtomically(scenario,
+        "{\"t\":0,\"remote\":{\"name\":\"Chromecast Remote\",\"versionNumber\":272}}\n"
+        "{\"t\":0.3,\"hid\":{\"reportId\":1,\"bytes\":\"0B\"}}\n"
+        "{\"t\":0.4,\"hid\":{\"reportId\":1,\"bytes\":\"00\"}}\n"
+        "{\"t\":1.5,\"end\":true}\n"));
+    const auto transcriptFile = place.dir / "t.jsonl";
+    RunProcess run(place,
+        {"--remote", "scenario:" + scenario.string(), "--events", "x11", "--audio", "sim", "--transcript",
+            transcriptFile.string(), "--config", configFile.string()});
+    ASSERT_TRUE(run.isStarted());
+    Strings seen;
+    const auto exit = run.waitForEnd(60, ConnectionNumber(recorder.display()), [&] {
+        for (std::string& line : recorder.take()) seen.push_back(std::move(line));
+    });
+    ASSERT_TRUE(exit) << run.standardError();
+    EXPECT_TRUE(exit->exited && exit->status == 0) << run.standardError();
+    for (std::string& line : recorder.take()) seen.push_back(std::move(line));
+
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "press x"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_NE(run.standardError().find("tovaro run: " + configFile.string() + ": bindings["), std::string::npos)
+        << run.standardError();
+    bool rowShown = false;
+    for (const auto& line : readTranscript(transcriptFile))
+        if (line.contains("row") && line.at("row").at("event") == "配置有误")
+            rowShown = rowShown
+                || line.at("row").at("summary").get<std::string>().find("names no action kind") != std::string::npos;
+    EXPECT_TRUE(rowShown) << files::read(transcriptFile).value_or("");
+    EXPECT_EQ(files::read(configFile), text);
+}
+
 TEST(RunCommand, ALaterStartHandsItsSwitchesToTheRunningOneAndEnds)
 {
     RunPlace place;

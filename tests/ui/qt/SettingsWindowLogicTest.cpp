@@ -129,6 +129,27 @@ TEST(MappingsNotice, NamesTheFirstMissingPermission)
     EXPECT_EQ(permissionNotice(vm), "14 颗普通键需蓝牙日志描述文件");
 }
 
+TEST(MappingsNotice, AConfigurationProblemComesBeforeAPermissionAndShowsTheFile)
+{
+    ViewModelFixture f;
+    auto& vm = f.viewModel;
+    using Action = MappingsNotice::Action;
+    EXPECT_EQ(mappingsNotice(vm), (MappingsNotice{"缺少辅助功能权限", Action::permissions}));
+    vm.configProblems.set({"micGain: expected a number, found string (the default is used)"});
+    EXPECT_EQ(mappingsNotice(vm),
+        (MappingsNotice{"配置文件有误，已略过：micGain: expected a number, found string (the default is used)",
+            Action::configFile}));
+    vm.configProblems.set({"theme: unknown key (ignored)", "bindings[3].press.kind: \"warp\" names no action kind"});
+    EXPECT_EQ(mappingsNotice(vm),
+        (MappingsNotice{"配置文件有误，已略过：theme: unknown key (ignored) 等", Action::configFile}));
+    vm.configProblems.set({});
+    vm.isEventControlGranted.set(true);
+    vm.isEventPostingEffective.set(true);
+    vm.isAccessibilityTrusted.set(true);
+    vm.bluetoothPermission.set(SystemPermissionState::granted);
+    EXPECT_EQ(mappingsNotice(vm), std::nullopt);
+}
+
 TEST(SettingsValues, GainRoundsToOneDecimalAndTheThresholdDropsItsFraction)
 {
     EXPECT_DOUBLE_EQ(roundedGain(1.26), 1.3);

@@ -1,0 +1,117 @@
+#include "model/ConfigSalvage.h"
+
+#include "model/JsonFields.h"
+
+#include <array>
+#include <string_view>
+
+namespace tovaro {
+
+namespace {
+
+using nlohmann::json;
+using namespace json_fields;
+
+constexpr std::array<std::string_view, 11> knownKeys{"version", "enabled", "mouseModeEnabled", "longPressMs",
+    "micBridgeEnabled", "micAutoHandsFree", "micHighNibbleFirst", "micGain", "autoSwitchDefaultInput",
+    "fallbackInputDeviceName", "bindings"};
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
+std::string parseErrorText(const json::parse_error& error)
+{
+    std::string text = error.what();
+    if (auto end = text.find("] "); text.starts_with("[json.exception") && end != std::string::npos)
+        text.erase(0, end + 2);
+    return "not valid JSON: " + text;
+}
+
+// Reads one setting; a wrong value is a problem and leaves `value` at its default.
+template <typename T, typename Reader>
+void readSetting(const json& object, const char* key, T& value, Reader read, std::vector<std::string>& problems)
+{
+    std::optional<T> read_;
+    std::string error;
+    if (!read(object, key, read_, &error)) {
+        problems.push_back(error + " (the default is used)");
+        return;
+    }
+    if (read_) value = std::move(*read_);
+}
+
+std::optional<ButtonBinding> salvageBinding(
+    const json& item, const std::string& path, std::vector<std::string>& problems)
+{
+    std::string error;
+    if (auto binding = ButtonBinding::fromJSON(item, &error)) return binding;
+    // A long press that does not decode costs only the long press.
+    if (error.starts_with("longPress") && item.is_object()) {
+        json withoutLongPress = item;
+        withoutLongPress.erase("longPress");
+        if (auto binding = ButtonBinding::fromJSON(withoutLongPress)) {
+            problems.push_back(path + "." + error + " (the long press is dropped)");
+            return binding;
+        }
+    }
+    problems.push_back(path + "." + error + " (the binding is dropped)");
+    return std::nullopt;
+}
+
+} // namespace
+
+SalvagedConfig SalvagedConfig::from(std::string_view text)
+{
+    SalvagedConfig out;
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& error) {
+        out.problems.push_back(parseErrorText(error));
+        return out;
+    }
+    if (!root.is_object()) {
+        out.problems.push_back(std::string("expected a configuration object, found ") + root.type_name());
+        return out;
+    }
+
+    AppConfig config = AppConfig::defaultConfig();
+    std::vector<std::string>& problems = out.problems;
+    for (const auto& item : root.items()) {
+        bool known = false;
+        for (std::string_view key : knownKeys) known = known || item.key() == key;
+        if (!known) problems.push_back(item.key() + ": unknown key (ignored)");
+    }
+    readSetting(root, "version", config.version, readInt64, problems);
+    readSetting(root, "enabled", config.enabled, readBool, problems);
+    readSetting(root, "mouseModeEnabled", config.mouseModeEnabled, readBool, problems);
+    readSetting(root, "longPressMs", config.longPressMs, readInt64, problems);
+    readSetting(root, "micBridgeEnabled", config.micBridgeEnabled, readBool, problems);
+    readSetting(root, "micAutoHandsFree", config.micAutoHandsFree, readBool, problems);
+    readSetting(root, "micHighNibbleFirst", config.micHighNibbleFirst, readBool, problems);
+    readSetting(root, "micGain", config.micGain, readFloat, problems);
+    readSetting(root, "autoSwitchDefaultInput", config.autoSwitchDefaultInput, readBool, problems);
+    readSetting(root, "fallbackInputDeviceName", config.fallbackInputDeviceName, readString, problems);
+
+    const json* list = member(root, "bindings");
+    out.defaultBindings = true;
+    if (!list) {
+        problems.push_back("bindings: missing (the default bindings are used)");
+    } else if (!list->is_array()) {
+        problems.push_back(std::string("bindings: expected an array, found ") + list->type_name()
+            + " (the default bindings are used)");
+    } else {
+        std::vector<ButtonBinding> bindings;
+        for (size_t i = 0; i < list->size(); ++i)
+            if (auto binding = salvageBinding((*list)[i], "bindings[" + std::to_string(i) + "]", problems))
+                bindings.push_back(std::move(*binding));
+        if (bindings.empty()) {
+            problems.push_back("bindings: no binding can be used (the default bindings are used)");
+        } else {
+            config.bindings = std::move(bindings);
+            out.defaultBindings = false;
+        }
+    }
+    out.config = std::move(config);
+    return out;
+}
+
+} // namespace tovaro
