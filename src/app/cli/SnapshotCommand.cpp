@@ -1,4 +1,5 @@
 #include "app/cli/Command.h"
+#include "app/cli/DesktopOption.h"
 
 #include "app/AppDelegate.h"
 #include "app/sim/DemoScenario.h"
@@ -95,10 +96,7 @@ SnapshotOptions parseOptions(const Arguments& arguments)
         } else if (argument == "--scale") {
             options.scale = parseScale(reader.value(argument));
         } else if (argument == "--desktop") {
-            std::string value = reader.value(argument);
-            if (value != "macos" && value != "linux")
-                throw UsageError("--desktop is macos or linux, not '" + value + "'");
-            options.flavour = value == "linux" ? DesktopFlavour::linuxDesktop : DesktopFlavour::macOS;
+            options.flavour = parseDesktopOption(reader.value(argument));
         } else if (argument == "--dark-menu-bar") {
             options.darkMenuBar = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
