@@ -202,16 +202,19 @@ sim::Scenario loadScenario(const std::string& source)
     }
 }
 
-// The state a view is drawn from: the application after a scenario on the simulated machine, or
-// a fresh view model with the demo's remote attached. Either way the wall clock is the simulated
-// machine's fixed one, so pictures come out the same on every run.
+// The state a view is drawn from: the application after a scenario on the simulated machine of
+// the desktop the picture is of, or a fresh view model with the demo's remote attached. Either
+// way the wall clock is the simulated machine's fixed one, so pictures come out the same on every
+// run.
 class SnapshotModel {
 public:
-    explicit SnapshotModel(const std::optional<std::string>& scenario)
+    SnapshotModel(const std::optional<std::string>& scenario, DesktopFlavour desktop)
     {
         if (scenario) {
             sim::Scenario played = loadScenario(*scenario);
-            world_ = std::make_unique<sim::SimulatedWorld>(transcript_, sim::SimulatedWorld::Options{});
+            sim::SimulatedWorld::Options options;
+            options.desktop = desktop;
+            world_ = std::make_unique<sim::SimulatedWorld>(transcript_, std::move(options));
             world_->launch();
             // Played up to its end; the application is left running, as the picture shows it.
             for (const sim::ScenarioEvent& event : played.events) {
@@ -278,7 +281,7 @@ int runSnapshot(const Arguments& arguments, Io& io)
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     auto application = ensureOffscreenApplication();
-    SnapshotModel model(options.scenario);
+    SnapshotModel model(options.scenario, options.flavour);
     RenderEnvironment environment{options.dark, options.highContrast, options.scale};
     RemoteBarViewModel& viewModel = model.viewModel();
     QImage image;
