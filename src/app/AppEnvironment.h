@@ -47,11 +47,11 @@ struct AppEnvironment {
     LoginItem& loginItem;
     WallClock& wallClock;
     Permissions& permissions;
-    // Whose conventions the desktop actions and their labels follow: macOS for the simulated
-    // machine, the Linux desktop's for the application running on one.
+    // Whose conventions the desktop actions and their labels follow: the Linux desktop's for the
+    // application running on one, the simulated machine's own desktop in a simulation.
     DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
     // The names of the loopback devices and favourite microphones of the desk the audio system
-    // belongs to: a Mac's for the simulated machine, the Linux desktop's for its sound server.
+    // belongs to: a Mac's, or the Linux desktop's for its sound server.
     AudioDeviceHints audioDeviceHints = AudioDeviceHints::macOS();
     // Runs the driver installation with administrator rights; absent where the platform has
     // no such service.

@@ -1,5 +1,6 @@
 #include "app/cli/Command.h"
 #include "app/cli/ConfigFileOption.h"
+#include "app/cli/DesktopOption.h"
 
 #include "app/sim/DemoScenario.h"
 #include "app/sim/Scenario.h"
@@ -24,6 +25,9 @@ struct SimulateOptions {
     std::optional<std::filesystem::path> home;
     // Where to write what the virtual microphone's input carried.
     std::optional<std::filesystem::path> wav;
+    // Whose desktop the simulated machine is; absent: the machine's own default, the Linux
+    // desktop `tovaro run` runs on. A Mac's transcripts are the older goldens'.
+    std::optional<DesktopFlavour> desktop;
 };
 
 SimulateOptions parseOptions(const Arguments& arguments)
@@ -41,6 +45,9 @@ SimulateOptions parseOptions(const Arguments& arguments)
             std::string value = reader.value(argument);
             if (value.empty()) throw UsageError(argument + " needs a path");
             target = std::filesystem::path(value);
+        } else if (argument == "--desktop") {
+            if (options.desktop) throw UsageError(argument + " given twice");
+            options.desktop = parseDesktopOption(reader.value(argument));
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option '" + argument + "'");
         } else if (haveScenario) {
@@ -84,7 +91,9 @@ int runSimulate(const Arguments& arguments, Io& io)
     }
 
     sim::Transcript transcript(io.out);
-    sim::SimulatedWorld world(transcript, sim::SimulatedWorld::Options{options.home, options.configFile, {}});
+    sim::SimulatedWorld::Options machine{.home = options.home, .configFile = options.configFile};
+    if (options.desktop) machine.desktop = *options.desktop;
+    sim::SimulatedWorld world(transcript, std::move(machine));
     world.run(scenario);
     if (options.wav) {
         std::string error;
@@ -97,9 +106,10 @@ int runSimulate(const Arguments& arguments, Io& io)
 }
 
 CommandRegistration registration("simulate",
-    "simulate SCENARIO|demo [--config FILE] [--home DIR] [--wav FILE]  run the application on the simulated "
-    "platform in virtual time; the transcript of its effects, one JSON object per line; --wav also writes what "
-    "the virtual microphone's input carried",
+    "simulate SCENARIO|demo [--config FILE] [--home DIR] [--wav FILE] [--desktop macos|linux]  run the application "
+    "on the simulated platform in virtual time; the transcript of its effects, one JSON object per line; --wav also "
+    "writes what the virtual microphone's input carried; --desktop says whose desktop the machine is (linux by "
+    "default)",
     runSimulate);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/cli/Command.h"
+#include "app/cli/DesktopOption.h"
 
 #include "app/AppDelegate.h"
 #include "app/sim/DemoScenario.h"
@@ -95,10 +96,7 @@ SnapshotOptions parseOptions(const Arguments& arguments)
         } else if (argument == "--scale") {
             options.scale = parseScale(reader.value(argument));
         } else if (argument == "--desktop") {
-            std::string value = reader.value(argument);
-            if (value != "macos" && value != "linux")
-                throw UsageError("--desktop is macos or linux, not '" + value + "'");
-            options.flavour = value == "linux" ? DesktopFlavour::linuxDesktop : DesktopFlavour::macOS;
+            options.flavour = parseDesktopOption(reader.value(argument));
         } else if (argument == "--dark-menu-bar") {
             options.darkMenuBar = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
@@ -204,16 +202,19 @@ sim::Scenario loadScenario(const std::string& source)
     }
 }
 
-// The state a view is drawn from: the application after a scenario on the simulated machine, or
-// a fresh view model with the demo's remote attached. Either way the wall clock is the simulated
-// machine's fixed one, so pictures come out the same on every run.
+// The state a view is drawn from: the application after a scenario on the simulated machine of
+// the desktop the picture is of, or a fresh view model with the demo's remote attached. Either
+// way the wall clock is the simulated machine's fixed one, so pictures come out the same on every
+// run.
 class SnapshotModel {
 public:
-    explicit SnapshotModel(const std::optional<std::string>& scenario)
+    SnapshotModel(const std::optional<std::string>& scenario, DesktopFlavour desktop)
     {
         if (scenario) {
             sim::Scenario played = loadScenario(*scenario);
-            world_ = std::make_unique<sim::SimulatedWorld>(transcript_, sim::SimulatedWorld::Options{});
+            sim::SimulatedWorld::Options options;
+            options.desktop = desktop;
+            world_ = std::make_unique<sim::SimulatedWorld>(transcript_, std::move(options));
             world_->launch();
             // Played up to its end; the application is left running, as the picture shows it.
             for (const sim::ScenarioEvent& event : played.events) {
@@ -280,7 +281,7 @@ int runSnapshot(const Arguments& arguments, Io& io)
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     auto application = ensureOffscreenApplication();
-    SnapshotModel model(options.scenario);
+    SnapshotModel model(options.scenario, options.flavour);
     RenderEnvironment environment{options.dark, options.highContrast, options.scale};
     RemoteBarViewModel& viewModel = model.viewModel();
     QImage image;

@@ -269,26 +269,27 @@ template <EventsOption option> std::unique_ptr<EventsService> makeDesktopEvents(
 
 // --- --audio ---------------------------------------------------------------------------------------
 
-// The simulated audio system with its standard devices (a microphone, speakers, the virtual
-// microphone), in real time.
+// The simulated machine's audio system with its desk's standard devices (a microphone, speakers,
+// the virtual microphone, named as the sound server names them), in real time.
 class SimulatedAudio final : public AudioService {
 public:
     explicit SimulatedAudio(RunContext& context)
         : audio_(context.simulated().audio)
+        , hints_(context.simulated().audioDeviceHints())
     {
-        audio_.addStandardDevices();
+        context.simulated().addStandardAudioDevices();
         // Nothing in a run reads back what was played; kept, it would grow for the whole run.
         audio_.setKeepsPlayedAudio(false);
     }
 
-    // The simulated devices have a Mac's names.
-    AudioPorts ports() override { return {audio_, nullptr, AudioDeviceHints::macOS()}; }
+    AudioPorts ports() override { return {audio_, nullptr, hints_}; }
     ServiceNote note() const override { return {texts::audioEvent, std::string(texts::audioSimulated)}; }
     void started(AppDelegate&, double) override { }
     void stopping() override { }
 
 private:
     SimAudioSystem& audio_;
+    AudioDeviceHints hints_;
 };
 
 std::unique_ptr<AudioService> makeSimulatedAudio(RunContext& context, const std::string&)
@@ -306,7 +307,8 @@ public:
     {
         if (!made_.audio) {
             simulated_ = &context.simulated().audio;
-            simulated_->addStandardDevices();
+            simulatedHints_ = context.simulated().audioDeviceHints();
+            context.simulated().addStandardAudioDevices();
             simulated_->setKeepsPlayedAudio(false);
         }
     }
@@ -314,7 +316,7 @@ public:
     AudioPorts ports() override
     {
         if (made_.audio) return {made_.audio->system(), &made_.audio->installation(), AudioDeviceHints::linuxDesktop()};
-        return {*simulated_, nullptr, AudioDeviceHints::macOS()};
+        return {*simulated_, nullptr, simulatedHints_};
     }
     ServiceNote note() const override { return {texts::audioEvent, made_.logText, made_.warning}; }
     void started(AppDelegate& delegate, double) override
@@ -333,8 +335,9 @@ public:
 
 private:
     MadeAudioBackend made_;
-    // The fallback when no sound server answers.
+    // The fallback when no sound server answers, and the names its devices go by.
     SimAudioSystem* simulated_ = nullptr;
+    AudioDeviceHints simulatedHints_;
 };
 
 template <AudioOption option> std::unique_ptr<AudioService> makeDesktopAudio(RunContext& context, const std::string&)

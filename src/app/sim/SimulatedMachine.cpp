@@ -28,10 +28,13 @@ fs::path prepareHome(const std::optional<fs::path>& given)
     return *given;
 }
 
-fs::path prepareConfigFile(const std::optional<fs::path>& given, const fs::path& home)
+fs::path prepareConfigFile(const std::optional<fs::path>& given, const fs::path& home, DesktopFlavour desktop)
 {
     if (given) return *given;
-    ConfigStore::Location location = ConfigStore::macOSLocation(home);
+    // The rules the application follows on that desktop, applied to the machine's own home: the
+    // XDG_CONFIG_HOME of the process running the simulation belongs to another machine.
+    ConfigStore::Location location = desktop == DesktopFlavour::macOS ? ConfigStore::macOSLocation(home)
+                                                                      : ConfigStore::xdgLocation(home, std::nullopt);
     ConfigStore::prepare(location);
     return location.file;
 }
@@ -45,9 +48,10 @@ template <class Port> Port& either(Port* override, Port& own)
 
 SimulatedMachine::SimulatedMachine(MainQueue& queue, Options options)
     : mainQueue_(queue)
+    , desktop_(options.desktop)
     , ownsHome_(!options.home)
     , home_(prepareHome(options.home))
-    , configFile_(prepareConfigFile(options.configFile, home_))
+    , configFile_(prepareConfigFile(options.configFile, home_, desktop_))
     , arguments_(std::move(options.arguments))
     , poster(queue.clock())
     , workspace(home_.string())
@@ -57,6 +61,7 @@ SimulatedMachine::SimulatedMachine(MainQueue& queue, Options options)
     , audio(&queue)
     , wallClock(queue.clock(), options.wallClockStart)
     , shell(queue)
+    , virtualMic(queue)
 {
 }
 
@@ -70,8 +75,26 @@ SimulatedMachine::~SimulatedMachine()
 
 std::vector<fs::path> SimulatedMachine::bluetoothProfilePaths() const
 {
+    if (desktop_ != DesktopFlavour::macOS) return {};
     return {home_ / "Library/Preferences/Logging/Subsystems/com.apple.bluetooth.plist",
         home_ / "Library/Managed Preferences/com.apple.system.logging.plist"};
+}
+
+fs::path SimulatedMachine::programPath() const
+{
+    return desktop_ == DesktopFlavour::macOS ? macOSBundlePath : linuxProgramPath;
+}
+
+AudioDeviceHints SimulatedMachine::audioDeviceHints() const
+{
+    return desktop_ == DesktopFlavour::macOS ? AudioDeviceHints::macOS() : AudioDeviceHints::linuxDesktop();
+}
+
+SimAudioSystem::StandardDevices SimulatedMachine::addStandardAudioDevices()
+{
+    if (desktop_ == DesktopFlavour::macOS) return audio.addStandardDevices();
+    virtualMic.setInstalled(true);
+    return audio.addSoundServerDevices();
 }
 
 AppEnvironment SimulatedMachine::environment(const Overrides& overrides)
@@ -91,14 +114,17 @@ AppEnvironment SimulatedMachine::environment(const Overrides& overrides)
         .loginItem = either<LoginItem>(overrides.loginItem, loginItem),
         .wallClock = either<WallClock>(overrides.wallClock, wallClock),
         .permissions = either<Permissions>(overrides.permissions, permissions),
+        .desktopFlavour = desktop_,
+        .audioDeviceHints = audioDeviceHints(),
         .privilegedShell = nullptr,
         .filePanels = &panels,
         .configFile = configFile_,
         .logToolPath = std::nullopt,
         .bluetoothProfilePaths = bluetoothProfilePaths(),
-        .bundlePath = bundlePath,
+        .bundlePath = programPath(),
         .arguments = arguments_,
         .relaunchArguments = {},
+        .virtualMicInstallation = desktop_ == DesktopFlavour::macOS ? nullptr : &virtualMic,
     };
 }
 

@@ -14,6 +14,7 @@
 #include "platform/sim/SimPrivilegedShell.h"
 #include "platform/sim/SimProcessLauncher.h"
 #include "platform/sim/SimUserDefaults.h"
+#include "platform/sim/SimVirtualMicInstallation.h"
 #include "platform/sim/SimWallClock.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -41,6 +42,10 @@ struct SimulatedMachineOptions {
     // The calendar time when the machine starts: fixed, so that every run sees the same dates.
     WallTime wallClockStart
         = std::chrono::sys_days{std::chrono::year{2026} / std::chrono::January / 5} + std::chrono::hours{9};
+    // Whose desktop the machine is: where the configuration lives, what the program is, how the
+    // sound system names its devices and whose conventions the desktop actions follow. A Linux
+    // desktop, as the application runs on; a Mac where a test or a transcript is about a Mac.
+    DesktopFlavour desktop = DesktopFlavour::linuxDesktop;
 };
 
 // Ports that take the place of the machine's own in one environment, for instance a real event
@@ -62,9 +67,10 @@ struct PortOverrides {
     Permissions* permissions = nullptr;
 };
 
-// A simulated Mac: every platform service the application core uses, each the recording
-// simulation of platform/sim, all on one main queue, and the folders of the application's
-// files. environment() is what a delegate is built with.
+// A simulated machine, a Linux desktop or a Mac (Options::desktop): every platform service the
+// application core uses, each the recording simulation of platform/sim, all on one main queue,
+// and the folders of the application's files as that desktop has them. environment() is what a
+// delegate is built with.
 //
 // The queue is the caller's: on a ManualMainQueue the machine lives in virtual time, on a real
 // main queue in real time. It must outlive the machine, and the machine every delegate built on
@@ -76,8 +82,10 @@ public:
     using Options = SimulatedMachineOptions;
     using Overrides = PortOverrides;
 
-    // The application bundle the delegate is told it runs from (nothing is there).
-    static constexpr const char* bundlePath = "/Applications/Tovaro.app";
+    // What the delegate is told it runs from (nothing is there): the application bundle on a
+    // Mac, the installed program on a Linux desktop.
+    static constexpr const char* macOSBundlePath = "/Applications/Tovaro.app";
+    static constexpr const char* linuxProgramPath = "/usr/bin/tovaro";
 
     explicit SimulatedMachine(MainQueue& queue, Options options = {});
     ~SimulatedMachine();
@@ -85,20 +93,34 @@ public:
     SimulatedMachine& operator=(const SimulatedMachine&) = delete;
 
     // The services, files and arguments of a delegate on this machine, with `overrides` in the
-    // place of the machine's own ports. There is no administrator shell unless the caller sets
-    // one (a driver installation then fails as on a platform without one); the file panels are
-    // the machine's; no unified-log tool runs. The plain fields may be changed before use.
+    // place of the machine's own ports, and the desktop's conventions. There is no administrator
+    // shell unless the caller sets one (a driver installation on a Mac then fails as on a
+    // platform without one; a Linux desktop installs the virtual microphone at user level); the
+    // file panels are the machine's; no unified-log tool runs. The plain fields may be changed
+    // before use.
     AppEnvironment environment(const Overrides& overrides = {});
 
     MainQueue& mainQueue() const { return mainQueue_; }
+    DesktopFlavour desktop() const { return desktop_; }
     const std::filesystem::path& home() const { return home_; }
     const std::filesystem::path& configFile() const { return configFile_; }
-    // Where the two managed-preference files of Bluetooth logging would be, inside the home.
+    // Where the two managed-preference files of Bluetooth logging would be, inside the home; none
+    // on a Linux desktop, which has no such profile.
     std::vector<std::filesystem::path> bluetoothProfilePaths() const;
+    // macOSBundlePath or linuxProgramPath.
+    std::filesystem::path programPath() const;
+    // The names the desktop's loopback devices and favourite microphones go by.
+    AudioDeviceHints audioDeviceHints() const;
+    // Plugs in the desk's usual audio devices, as its sound system names them: a Mac's
+    // (SimAudioSystem::addStandardDevices) or a sound server's (addSoundServerDevices), the
+    // virtual microphone among them. On a Linux desktop the virtual microphone's installation
+    // then says it is installed, as the drop-in that makes the device would be.
+    SimAudioSystem::StandardDevices addStandardAudioDevices();
 
 private:
     // Declared before the services: they are built from these.
     MainQueue& mainQueue_;
+    DesktopFlavour desktop_;
     bool ownsHome_;
     std::filesystem::path home_;
     std::filesystem::path configFile_;
@@ -121,6 +143,9 @@ public:
     SimFilePanels panels;
     // Records commands and answers as told; offered to a delegate only when a caller sets it.
     SimPrivilegedShell shell;
+    // The virtual microphone's user-level installation (the sound server's drop-in): offered to
+    // a delegate on a Linux desktop only; a Mac installs the driver through the shell.
+    SimVirtualMicInstallation virtualMic;
 };
 
 } // namespace tovaro::sim

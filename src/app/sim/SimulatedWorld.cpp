@@ -25,7 +25,7 @@ SimulatedWorld::SimulatedWorld(Transcript& transcript, Options options)
     , transcriber_(transcript, queue_)
     , player_(queue_, machine_)
 {
-    machine_.audio.addStandardDevices();
+    machine_.addStandardAudioDevices();
     player_.onVoiceServiceWrite
         = [this](const SimBlePeripheral::Write& write) { transcriber_.voiceServiceWrite(write); };
 }

@@ -22,9 +22,10 @@ class AppDelegate;
 
 namespace tovaro::sim {
 
-// A whole simulated Mac with the application running on it, in virtual time: the main queue,
-// the simulated machine, the remote (its HID device and its voice service), the application
-// delegate built on them, and the transcript of everything the application does.
+// A whole simulated machine (a Linux desktop unless the options ask for a Mac) with the
+// application running on it, in virtual time: the main queue, the simulated machine, the remote
+// (its HID device and its voice service), the application delegate built on them, and the
+// transcript of everything the application does.
 //
 // run() launches the application, applies each scenario event at its time (running every timer
 // due before it), and at the end (or when the application quits) runs the shutdown sequence.

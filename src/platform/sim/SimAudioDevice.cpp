@@ -53,4 +53,19 @@ SimAudioDevice SimAudioDevice::blackHole16ch()
     return {"BlackHole 16ch", "BlackHole16ch_UID", true, 1, 1, 48000, true};
 }
 
+SimAudioDevice SimAudioDevice::builtInAnalogInput()
+{
+    return {"Built-in Audio Analog Stereo", "alsa_input.pci-0000_00_1f.3.analog-stereo", false, 1, 0, 48000, false};
+}
+
+SimAudioDevice SimAudioDevice::builtInAnalogOutput()
+{
+    return {"Built-in Audio Analog Stereo", "alsa_output.pci-0000_00_1f.3.analog-stereo", false, 0, 1, 48000, false};
+}
+
+SimAudioDevice SimAudioDevice::usbMicrophoneSource()
+{
+    return {"USB Microphone Mono", "alsa_input.usb-Generic_USB_Microphone-00.mono-fallback", false, 1, 0, 44100, false};
+}
+
 } // namespace tovaro

@@ -5,7 +5,8 @@
 
 namespace tovaro {
 
-// The description of one simulated audio device, with a few typical devices of a Mac.
+// The description of one simulated audio device, with a few typical devices of a Mac and of a
+// Linux desktop's sound server (whose UID is the server's name of the source or sink).
 struct SimAudioDevice {
     std::string name;
     std::string uid;
@@ -30,6 +31,12 @@ struct SimAudioDevice {
     static SimAudioDevice vendrelRemoteMic(); // "Vendrel Remote Mic", the virtual microphone
     static SimAudioDevice blackHole2ch(); // "BlackHole 2ch", loopback
     static SimAudioDevice blackHole16ch(); // "BlackHole 16ch", loopback
+
+    // The sound server's names for the built-in card's input and output: both are described
+    // "Built-in Audio Analog Stereo", as PulseAudio and PipeWire describe them.
+    static SimAudioDevice builtInAnalogInput(); // input only
+    static SimAudioDevice builtInAnalogOutput(); // output only
+    static SimAudioDevice usbMicrophoneSource(); // "USB Microphone Mono", input only, 44.1 kHz
 };
 
 } // namespace tovaro

@@ -61,6 +61,16 @@ SimAudioSystem::StandardDevices SimAudioSystem::addStandardDevices()
     return ids;
 }
 
+SimAudioSystem::StandardDevices SimAudioSystem::addSoundServerDevices()
+{
+    StandardDevices ids;
+    ids.builtInMicrophone = addDevice(SimAudioDevice::builtInAnalogInput());
+    ids.builtInSpeakers = addDevice(SimAudioDevice::builtInAnalogOutput());
+    ids.usbMicrophone = addDevice(SimAudioDevice::usbMicrophoneSource());
+    ids.vendrelRemoteMic = addDevice(SimAudioDevice::vendrelRemoteMic());
+    return ids;
+}
+
 void SimAudioSystem::removeDevice(DeviceId id)
 {
     if (!devices_.erase(id)) return;

@@ -19,7 +19,7 @@ class SimPlaybackStream;
 // The playback calls that a test can make fail.
 enum class SimPlaybackCall { open, start };
 
-// A simulated sound system (a Mac's, by its devices): audio devices with names, UIDs, streams
+// A simulated sound system (a Mac's or a Linux sound server's, by its devices): audio devices with names, UIDs, streams
 // and nominal rates; a default input that the application or the user changes; processes that
 // record or not; and playback streams that pull their render callback at the device rate.
 //
@@ -61,6 +61,10 @@ public:
     // the virtual microphone and BlackHole 2ch, in that order; the built-in microphone is the
     // default input.
     StandardDevices addStandardDevices();
+    // A Linux desktop's sound server with the built-in card's microphone and speakers, a USB
+    // microphone and the virtual microphone, in that order (no aggregate device, no BlackHole);
+    // the built-in microphone is the default input.
+    StandardDevices addSoundServerDevices();
     // Unplugs the device; a default input that goes away is replaced by the first remaining one.
     void removeDevice(DeviceId id);
     void setNominalSampleRate(DeviceId id, double rate);

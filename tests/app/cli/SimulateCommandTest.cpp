@@ -52,8 +52,11 @@ TEST(SimulateCommand, TimeGoingBackFailsWithItsLineNumber)
 
 TEST(SimulateCommand, BadCommandLinesFailWithStatus2)
 {
-    for (const auto& arguments : std::vector<cli::Arguments>{{"simulate"}, {"simulate", "demo", "--fast"},
-             {"simulate", "demo", "extra"}, {"simulate", "demo", "--home"}, {"simulate", "/no/such/scenario.jsonl"}}) {
+    for (const auto& arguments :
+        std::vector<cli::Arguments>{{"simulate"}, {"simulate", "demo", "--fast"}, {"simulate", "demo", "extra"},
+            {"simulate", "demo", "--home"}, {"simulate", "/no/such/scenario.jsonl"}, {"simulate", "demo", "--desktop"},
+            {"simulate", "demo", "--desktop", "windows"}, {"simulate", "demo", "--desktop", "macOS"},
+            {"simulate", "demo", "--desktop", "linux", "--desktop", "macos"}}) {
         auto result = test::runTovaro(arguments);
         EXPECT_EQ(result.status, 2) << arguments.back();
         EXPECT_NE(result.err, "") << arguments.back();
@@ -82,15 +85,50 @@ TEST(SimulateCommand, RunsAScenarioFromStandardInputAndSavesIntoTheGivenConfigFi
     EXPECT_EQ(file->longPressMs, 800);
 }
 
-TEST(SimulateCommand, HomeHoldsTheRunsConfiguration)
+// The configuration is where the application keeps it on the machine's desktop: a Linux
+// desktop's unless --desktop asks for a Mac.
+TEST(SimulateCommand, HomeHoldsTheRunsConfigurationWhereTheDesktopKeepsIt)
 {
-    test::TempDir dir;
-    auto result = test::runTovaro({"simulate", "-", "--home", (dir / "home").string()}, twoPresses);
-    ASSERT_EQ(result.status, 0) << result.err;
-    auto file = AppConfig::decode(
-        files::read(dir / "home" / "Library/Application Support/Tovaro/mappings.json").value_or(""));
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->longPressMs, 800);
+    struct Case {
+        cli::Arguments desktop;
+        fs::path configFile;
+    };
+    for (const Case& c : std::vector<Case>{{{}, ".config/Tovaro/mappings.json"},
+             {{"--desktop", "linux"}, ".config/Tovaro/mappings.json"},
+             {{"--desktop", "macos"}, "Library/Application Support/Tovaro/mappings.json"}}) {
+        test::TempDir dir;
+        cli::Arguments arguments{"simulate", "-", "--home", (dir / "home").string()};
+        arguments.insert(arguments.end(), c.desktop.begin(), c.desktop.end());
+        auto result = test::runTovaro(arguments, twoPresses);
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto file = AppConfig::decode(files::read(dir / "home" / c.configFile).value_or(""));
+        ASSERT_TRUE(file) << c.configFile;
+        EXPECT_EQ(file->longPressMs, 800);
+    }
+}
+
+// The committed transcripts come out of the command itself: a Mac's with --desktop macos, a Linux
+// desktop's without it.
+TEST(SimulateCommand, RepeatsEveryGoldenTranscriptByteForByte)
+{
+    const fs::path folder = test::sourceDir() / "tests/app/scenarios";
+    std::vector<std::string> scenarios{"demo"};
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file.ends_with(".jsonl") && !file.ends_with(".expected.jsonl")) scenarios.push_back(entry.path().string());
+    }
+    ASSERT_GT(scenarios.size(), 1u);
+    for (const std::string& scenario : scenarios) {
+        const std::string name
+            = scenario == "demo" ? scenario : fs::path(scenario).filename().replace_extension().string();
+        const auto onMac = test::runTovaro({"simulate", scenario, "--desktop", "macos"});
+        ASSERT_EQ(onMac.status, 0) << name << ": " << onMac.err;
+        // Compared whole: GoldenScenarioTest shows where a transcript starts to differ.
+        EXPECT_TRUE(onMac.out == files::read(folder / (name + ".expected.jsonl")).value_or("")) << name;
+        const auto onLinux = test::runTovaro({"simulate", scenario});
+        ASSERT_EQ(onLinux.status, 0) << name << ": " << onLinux.err;
+        EXPECT_TRUE(onLinux.out == files::read(folder / (name + ".linux.expected.jsonl")).value_or("")) << name;
+    }
 }
 
 TEST(SimulateCommand, DemoRunsAndIsTheSameEveryTime)

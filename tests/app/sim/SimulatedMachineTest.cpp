@@ -52,14 +52,91 @@ TEST(SimulatedMachine, TheEnvironmentIsTheMachinesOwnPortsAndFiles)
     EXPECT_EQ(env.filePanels, &machine.panels);
     EXPECT_EQ(env.privilegedShell, nullptr);
     EXPECT_EQ(env.logToolPath, std::nullopt);
-    EXPECT_EQ(env.configFile, dir / "home/Library/Application Support/Tovaro/mappings.json");
     EXPECT_TRUE(fs::is_directory(env.configFile->parent_path()));
-    EXPECT_EQ(env.bluetoothProfilePaths,
-        (std::vector<fs::path>{dir / "home/Library/Preferences/Logging/Subsystems/com.apple.bluetooth.plist",
-            dir / "home/Library/Managed Preferences/com.apple.system.logging.plist"}));
-    EXPECT_EQ(env.bundlePath, "/Applications/Tovaro.app");
     EXPECT_EQ(env.arguments, (std::vector<std::string>{"--open-settings"}));
     EXPECT_EQ(machine.workspace.homeDirectory(), (dir / "home").string());
+}
+
+// What the machine says about itself follows its desktop: a Linux desktop unless asked for a Mac.
+TEST(SimulatedMachine, TheDesktopDecidesTheFilesTheProgramAndTheConventions)
+{
+    struct Case {
+        std::optional<DesktopFlavour> asked;
+        DesktopFlavour desktop;
+        fs::path configFile; // inside the home
+        std::vector<fs::path> bluetoothProfiles; // inside the home
+        fs::path program;
+        AudioDeviceHints hints;
+        bool userLevelVirtualMic;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, DesktopFlavour::linuxDesktop, ".config/Tovaro/mappings.json", {}, "/usr/bin/tovaro",
+            AudioDeviceHints::linuxDesktop(), true},
+        {DesktopFlavour::linuxDesktop, DesktopFlavour::linuxDesktop, ".config/Tovaro/mappings.json", {},
+            "/usr/bin/tovaro", AudioDeviceHints::linuxDesktop(), true},
+        {DesktopFlavour::macOS, DesktopFlavour::macOS, "Library/Application Support/Tovaro/mappings.json",
+            {"Library/Preferences/Logging/Subsystems/com.apple.bluetooth.plist",
+                "Library/Managed Preferences/com.apple.system.logging.plist"},
+            "/Applications/Tovaro.app", AudioDeviceHints::macOS(), false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.desktop == DesktopFlavour::macOS ? "macOS" : "Linux";
+        test::TempDir dir;
+        ManualMainQueue queue;
+        SimulatedMachineOptions options{.home = dir.path()};
+        if (c.asked) options.desktop = *c.asked;
+        SimulatedMachine machine(queue, options);
+        const AppEnvironment env = machine.environment();
+
+        EXPECT_EQ(machine.desktop(), c.desktop) << label;
+        EXPECT_EQ(env.desktopFlavour, c.desktop) << label;
+        EXPECT_EQ(env.configFile, dir / c.configFile) << label;
+        EXPECT_EQ(machine.configFile(), dir / c.configFile) << label;
+        EXPECT_TRUE(fs::is_directory((dir / c.configFile).parent_path())) << label;
+        std::vector<fs::path> profiles;
+        for (const fs::path& profile : c.bluetoothProfiles) profiles.push_back(dir / profile);
+        EXPECT_EQ(env.bluetoothProfilePaths, profiles) << label;
+        EXPECT_EQ(env.bundlePath, c.program) << label;
+        EXPECT_EQ(env.audioDeviceHints, c.hints) << label;
+        EXPECT_EQ(env.virtualMicInstallation, c.userLevelVirtualMic ? &machine.virtualMic : nullptr) << label;
+    }
+}
+
+// The desk's devices carry the names its sound system gives them: a Mac's Core Audio names, or
+// the sound server's descriptions with its source and sink names as their ids.
+TEST(SimulatedMachine, ItsStandardAudioDevicesAreNamedAsItsDesktopNamesThem)
+{
+    using Names = std::vector<std::pair<std::string, std::string>>;
+    auto inputs = [](const SimAudioSystem& audio) {
+        Names names;
+        for (const AudioDevice& device : audio.inputs()) names.emplace_back(device.id, device.description);
+        return names;
+    };
+    ManualMainQueue queue;
+
+    SimulatedMachine mac(queue, {.desktop = DesktopFlavour::macOS});
+    mac.addStandardAudioDevices();
+    EXPECT_EQ(inputs(mac.audio),
+        (Names{{"BuiltInMicrophoneDevice", "MacBook Pro Microphone"},
+            {"AppleUSBAudioEngine:Generic:USB Microphone:2100000:1", "USB Microphone"},
+            {"~:AMS2_Aggregate:0", "Aggregate Device"}, {"com.vendrel.audio.virtual-mic.device", "Vendrel Remote Mic"},
+            {"BlackHole2ch_UID", "BlackHole 2ch"}}));
+    EXPECT_EQ(mac.audio.defaultInputName(), "MacBook Pro Microphone");
+
+    SimulatedMachine desktop(queue);
+    EXPECT_FALSE(desktop.virtualMic.isInstalled());
+    const auto ids = desktop.addStandardAudioDevices();
+    EXPECT_EQ(inputs(desktop.audio),
+        (Names{{"alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo"},
+            {"alsa_input.usb-Generic_USB_Microphone-00.mono-fallback", "USB Microphone Mono"},
+            {"com.vendrel.audio.virtual-mic.device", "Vendrel Remote Mic"}}));
+    ASSERT_EQ(desktop.audio.outputs().size(), 2u);
+    EXPECT_EQ(desktop.audio.outputs()[0].id, "alsa_output.pci-0000_00_1f.3.analog-stereo");
+    EXPECT_EQ(desktop.audio.defaultInputName(), "Built-in Audio Analog Stereo");
+    EXPECT_EQ(ids.blackHole2ch, SimAudioSystem::noDevice);
+    EXPECT_EQ(ids.aggregateDevice, SimAudioSystem::noDevice);
+    // The sound server made the virtual microphone from its installed drop-in.
+    EXPECT_TRUE(desktop.virtualMic.isInstalled());
 }
 
 // Each given port takes the place of the machine's own, and only that one.
@@ -106,7 +183,7 @@ TEST(SimulatedMachine, ATemporaryHomeGoesWithTheMachineAGivenOneStays)
         SimulatedMachine machine(queue);
         temporary = machine.home();
         EXPECT_TRUE(fs::is_directory(temporary));
-        EXPECT_EQ(machine.configFile(), temporary / "Library/Application Support/Tovaro/mappings.json");
+        EXPECT_EQ(machine.configFile(), temporary / ".config/Tovaro/mappings.json");
     }
     EXPECT_FALSE(fs::exists(temporary));
 
@@ -116,7 +193,7 @@ TEST(SimulatedMachine, ATemporaryHomeGoesWithTheMachineAGivenOneStays)
         EXPECT_TRUE(fs::is_directory(dir / "a/b"));
         EXPECT_EQ(machine.environment().configFile, dir / "elsewhere.json");
         // A given configuration file is left as it is: nothing is prepared for it.
-        EXPECT_FALSE(fs::exists(dir / "a/b/Library"));
+        EXPECT_FALSE(fs::exists(dir / "a/b/.config"));
     }
     EXPECT_TRUE(fs::is_directory(dir / "a/b"));
 }

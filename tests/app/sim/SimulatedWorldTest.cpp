@@ -127,7 +127,7 @@ TEST(SimulatedWorld, ATemporaryHomeIsRemovedAfterTheRunAndAGivenOneIsKept)
     {
         SimulatedWorld world(transcript, {});
         temporary = world.home();
-        EXPECT_EQ(world.configFile(), temporary / "Library/Application Support/Tovaro/mappings.json");
+        EXPECT_EQ(world.configFile(), temporary / ".config/Tovaro/mappings.json");
         world.run(Scenario::parse("{\"t\":0.1,\"end\":true}"));
         EXPECT_TRUE(fs::exists(world.configFile()));
     }

@@ -66,7 +66,7 @@ public:
 
     // The bundle the delegate runs from and its administrator shell (none by default), as set
     // before make().
-    std::string bundlePath = sim::SimulatedMachine::bundlePath;
+    std::string bundlePath = sim::SimulatedMachine::macOSBundlePath;
     PrivilegedShell* privilegedShell = nullptr;
     DesktopFlavour desktopFlavour = DesktopFlavour::macOS;
     std::vector<std::string> relaunchArguments;

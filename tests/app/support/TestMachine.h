@@ -14,11 +14,13 @@ struct TestMachineGround {
 };
 
 // The simulated machine of a test, in virtual time, at home in a temporary folder that holds the
-// configuration file ("mappings.json") and goes with the test.
+// configuration file ("mappings.json") and goes with the test. A Mac: the delegate's tests were
+// written on one (its loopback and favourite microphones, the logging profile's files, the
+// bundle); a test of the Linux desktop's ways says so.
 class TestMachine : public TestMachineGround, public sim::SimulatedMachine {
 public:
-    TestMachine()
-        : SimulatedMachine(queue, {.home = dir.path(), .configFile = dir / "mappings.json"})
+    explicit TestMachine(DesktopFlavour desktop = DesktopFlavour::macOS)
+        : SimulatedMachine(queue, {.home = dir.path(), .configFile = dir / "mappings.json", .desktop = desktop})
     {
     }
 };
