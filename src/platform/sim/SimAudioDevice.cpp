@@ -53,4 +53,16 @@ SimAudioDevice SimAudioDevice::blackHole16ch()
     return {"BlackHole 16ch", "BlackHole16ch_UID", true, 1, 1, 48000, true};
 }
 
+SimAudioDevice SimAudioDevice::monitorOf(const SimAudioDevice& output)
+{
+    SimAudioDevice monitor;
+    monitor.name = "Monitor of " + output.name;
+    monitor.uid = output.uid + ".monitor";
+    monitor.isVirtual = output.isVirtual;
+    monitor.inputStreams = 1;
+    monitor.nominalSampleRate = output.nominalSampleRate;
+    monitor.isMonitor = true;
+    return monitor;
+}
+
 } // namespace tovaro

@@ -17,6 +17,8 @@ struct SimAudioDevice {
     // What is played into the output stream comes back on the input stream, as with the
     // virtual microphone's driver and BlackHole.
     bool loopback = false;
+    // An input that is the monitor of an output, as a Linux sound server lists them.
+    bool isMonitor = false;
 
     bool operator==(const SimAudioDevice&) const = default;
 
@@ -30,6 +32,8 @@ struct SimAudioDevice {
     static SimAudioDevice vendrelRemoteMic(); // "Vendrel Remote Mic", the virtual microphone
     static SimAudioDevice blackHole2ch(); // "BlackHole 2ch", loopback
     static SimAudioDevice blackHole16ch(); // "BlackHole 16ch", loopback
+    // "Monitor of NAME", id "UID.monitor": the input that hears what plays on `output`.
+    static SimAudioDevice monitorOf(const SimAudioDevice& output);
 };
 
 } // namespace tovaro
