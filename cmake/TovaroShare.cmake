@@ -49,6 +49,17 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/linux/tovaro.desktop ${TOVARO_SHA
 add_custom_target(tovaro_share ALL DEPENDS ${share_outputs} ${svg} ${rule} ${guide_pictures})
 
 include(GNUInstallDirs)
+# `cmake --install` builds nothing: in a build folder where only the program was built it would
+# stop halfway at the first file it cannot find. It says first what is missing and how to make it.
+set(tovaro_install_check "")
+foreach(file IN ITEMS $<TARGET_FILE:tovaro> ${share_outputs} ${svg} ${rule} ${guide_pictures})
+  string(APPEND tovaro_install_check
+    "if(NOT EXISTS \"${file}\")\n"
+    "  message(FATAL_ERROR \"${file} has not been built: run `cmake --build ${PROJECT_BINARY_DIR}` "
+    "(or `cmake --build ${PROJECT_BINARY_DIR} --target tovaro tovaro_share`) before installing\")\n"
+    "endif()\n")
+endforeach()
+install(CODE "${tovaro_install_check}")
 install(TARGETS tovaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TOVARO_SHARE_DIR}/applications/tovaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${TOVARO_SHARE_DIR}/icons DESTINATION ${CMAKE_INSTALL_DATADIR})

@@ -16,10 +16,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 out=${DEMO_OUT:-demo-out}
 scripts/setup.sh >&2
-# Only the program is built (no tests, no benchmarks); the build folder's options are left as
-# they are, so it stays the one the tests are built in.
+# Only the program and the files installed beside it are built (no tests, no benchmarks), so
+# `cmake --install build` works after the demo; the build folder's options are left as they
+# are, so it stays the one the tests are built in.
 cmake -S . -B build -G Ninja >&2
-cmake --build build --target tovaro >&2
+cmake --build build --target tovaro tovaro_share >&2
 tovaro="$root/build/tovaro"
 
 rm -rf "$out"

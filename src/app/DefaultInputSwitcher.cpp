@@ -38,10 +38,11 @@ DefaultInputSwitcher::~DefaultInputSwitcher()
 
 std::vector<AudioInputDeviceOption> DefaultInputSwitcher::publishPhysicalList()
 {
-    auto devices = router_.listInputDevices();
+    // Monitors stay in what is returned: one may be the default input to put back.
+    auto devices = router_.listInputSources();
     std::vector<AudioInputDeviceOption> physical;
     for (const auto& device : devices) {
-        if (!device.isBlackHole) physical.push_back(device);
+        if (!device.isBlackHole && !device.isMonitor) physical.push_back(device);
     }
     vm_.physicalInputDevices.set(std::move(physical));
     return devices;

@@ -70,7 +70,8 @@ public:
     bool isDefaultInputLoopback() const;
 
 private:
-    // Lists the input devices and publishes those that are not loopback bridges.
+    // Lists every input, monitors included, and publishes the microphones among them (no
+    // loopback bridges, no monitors) as the ones to pick from.
     std::vector<AudioInputDeviceOption> publishPhysicalList();
     void forgetSwitch();
     void log(std::string_view code, std::string_view event, std::string summary, bool warning);

@@ -13,6 +13,9 @@ struct AudioInputDeviceOption {
     bool isVirtual = false;
     // The name contains one of the loopback hints ("Vendrel", "BlackHole").
     bool isBlackHole = false;
+    // The monitor of an output (what plays there): a default input people may have chosen, which
+    // is put back as it was, but never a microphone to pick or fall back to.
+    bool isMonitor = false;
 
     bool isLoopbackBridge() const { return isBlackHole; }
     bool operator==(const AudioInputDeviceOption&) const = default;

@@ -37,11 +37,20 @@ const std::vector<std::string>& SystemAudioRouter::defaultFallbackHints()
 
 std::vector<AudioInputDeviceOption> SystemAudioRouter::listInputDevices() const
 {
+    auto devices = listInputSources();
+    std::erase_if(devices, [](const AudioInputDeviceOption& d) { return d.isMonitor; });
+    return devices;
+}
+
+std::vector<AudioInputDeviceOption> SystemAudioRouter::listInputSources() const
+{
     std::vector<AudioInputDeviceOption> devices;
     for (AudioDevice& input : audio_.inputs()) {
-        if (input.isMonitor) continue;
         AudioInputDeviceOption device;
-        device.isBlackHole = isLoopbackDeviceName(input.description, hints_.loopback);
+        device.isMonitor = input.isMonitor;
+        // The monitor of the virtual microphone's sink carries its name ("Monitor of Vendrel
+        // Remote Mic") but is no device to switch to.
+        device.isBlackHole = !input.isMonitor && isLoopbackDeviceName(input.description, hints_.loopback);
         device.isVirtual = device.isBlackHole || input.isVirtual;
         device.uid = std::move(input.id);
         device.name = std::move(input.description);
@@ -60,16 +69,17 @@ std::optional<AudioInputDeviceOption> SystemAudioRouter::preferredLoopbackInputD
 {
     for (const std::string& hint : preferredHints) {
         if (hint.empty()) continue;
-        if (auto found = firstWhere(devices, [&](const auto& d) { return nameContains(d.name, hint); })) return found;
+        auto found = firstWhere(devices, [&](const auto& d) { return !d.isMonitor && nameContains(d.name, hint); });
+        if (found) return found;
     }
-    return firstWhere(devices, [](const auto& d) { return d.isBlackHole; });
+    return firstWhere(devices, [](const auto& d) { return d.isBlackHole && !d.isMonitor; });
 }
 
 std::optional<AudioInputDeviceOption> SystemAudioRouter::defaultInputDevice() const
 {
     const auto uid = audio_.defaultInput();
     if (!uid) return std::nullopt;
-    const auto devices = listInputDevices();
+    const auto devices = listInputSources();
     return firstWhere(devices, [&](const auto& d) { return d.uid == *uid; });
 }
 
@@ -95,6 +105,8 @@ std::optional<AudioInputDeviceOption> SystemAudioRouter::resolveFallbackDevice(
     if (priorUID && !priorUID->empty()) {
         if (auto found = firstWhere(candidates, [&](const auto& d) { return d.uid == *priorUID; })) return found;
     }
+    // Guesses from here on: a monitor would record what plays, not the person.
+    std::erase_if(candidates, [](const auto& d) { return d.isMonitor; });
     for (const std::string& hint : fallbackHints) {
         if (auto found = firstWhere(candidates, [&](const auto& d) { return nameContains(d.name, hint); })) {
             return found;

@@ -24,7 +24,6 @@ TEST(ATVVCommand, PrintsOneJsonShapePerPacketCase)
         {{"atvv", "0C 0F 01"}, R"({"micOpenError":{"code":3841}})"},
         {{"atvv", "0C 0F"}, R"({"unknown":"0C 0F"})"},
         {{"atvv", "08"}, R"({"startSearch":{}})"},
-        {{"atvv", ""}, R"({"unknown":""})"},
     };
     for (const auto& [arguments, expected] : cases) {
         tovaro::test::CliResult r = runTovaro(arguments);

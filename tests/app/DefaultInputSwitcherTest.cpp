@@ -248,3 +248,93 @@ TEST(DefaultInputSwitcherTest, AScheduledRestoreAsksWhetherTheMicIsStillIdle)
     rig.queue.advance(1);
     EXPECT_EQ(rig.defaultInput(), "MacBook Pro Microphone");
 }
+
+// ---- A monitor of an output as the default input (a Linux desk records what plays)
+
+namespace {
+
+// The default input is the monitor of the speakers when the switch comes.
+struct MonitorRig : InputRig {
+    MonitorRig()
+    {
+        monitor = audio.addDevice(SimAudioDevice::monitorOf(SimAudioDevice::builtInSpeakers()));
+        audio.userSelectsDefaultInput(monitor);
+    }
+    SimAudioSystem::DeviceId monitor = SimAudioSystem::noDevice;
+};
+
+constexpr const char* speakersMonitor = "Monitor of MacBook Pro Speakers";
+
+} // namespace
+
+TEST(DefaultInputSwitcherTest, AMonitorThatWasTheDefaultInputIsPutBackAndNamed)
+{
+    MonitorRig rig;
+    rig.inputs.refreshAudioInputState();
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), speakersMonitor) << "not 未知";
+    Strings physical;
+    for (const auto& d : rig.vm.physicalInputDevices.get()) physical.push_back(d.name);
+    EXPECT_EQ(physical, (Strings{"MacBook Pro Microphone", "USB Microphone", "Aggregate Device"}))
+        << "a monitor is no microphone to pick as the fallback";
+
+    rig.queue.advance(2);
+    EXPECT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
+    EXPECT_EQ(rig.inputs.savedPriorInputUID(), "BuiltInSpeakerDevice.monitor");
+    rig.inputs.scheduleRestore(0.9, "停麦恢复桌面麦", [] { return true; });
+    rig.queue.advance(0.89);
+    EXPECT_EQ(rig.defaultInput(), "Vendrel Remote Mic");
+    rig.queue.advance(0.02);
+    EXPECT_EQ(rig.defaultInput(), speakersMonitor);
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), speakersMonitor);
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
+    EXPECT_EQ(rig.rows(),
+        (Strings{"MIC→|语音键切至虚拟麦|Monitor of MacBook Pro Speakers → Vendrel Remote Mic",
+            "MIC←|停麦恢复桌面麦|Vendrel Remote Mic → Monitor of MacBook Pro Speakers"}))
+        << "the rows name it, not 原设备";
+    EXPECT_NE(rig.vm.diagnosticSummaryText().find(speakersMonitor), std::string::npos)
+        << rig.vm.diagnosticSummaryText();
+
+    // Picked by the user while the virtual microphone was on, it stands like any other choice.
+    rig.inputs.switchDefaultInputToVirtualMic("手动开麦");
+    rig.audio.userSelectsDefaultInput(rig.monitor);
+    rig.inputs.restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.defaultInput(), speakersMonitor);
+    EXPECT_FALSE(rig.inputs.didSwitchDefaultInputToVirtualMic());
+}
+
+TEST(DefaultInputSwitcherTest, AMonitorThatVanishedGivesWayToTheRulesFallbackNeverToAnotherMonitor)
+{
+    struct Case {
+        std::string what;
+        std::string fallbackSetting;
+        bool unplugMicrophones;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the setting", "USB Microphone", false, "USB Microphone"},
+             {"no setting: the first real microphone", "", false, "MacBook Pro Microphone"},
+             {"no microphone left: the first input that is no monitor", "", true, "Aggregate Device"},
+         }) {
+        SCOPED_TRACE(c.what);
+        MonitorRig rig;
+        rig.configure([&](AppConfig& config) { config.fallbackInputDeviceName = c.fallbackSetting; });
+        // A hardware output's monitor, listed before the aggregate device could be guessed.
+        SimAudioDevice hdmi = SimAudioDevice::builtInSpeakers();
+        hdmi.name = "HDMI Output";
+        hdmi.uid = "HDMIOutput";
+        rig.audio.addDevice(SimAudioDevice::monitorOf(hdmi));
+        if (c.unplugMicrophones) {
+            rig.audio.removeDevice(rig.devices.builtInMicrophone);
+            rig.audio.removeDevice(rig.devices.usbMicrophone);
+        }
+        rig.audio.userSelectsDefaultInput(rig.monitor);
+        ASSERT_TRUE(rig.inputs.switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
+        rig.audio.removeDevice(rig.monitor); // the speakers went away during the session
+        rig.inputs.scheduleRestore(0.9, "停麦恢复桌面麦", [] { return true; });
+        rig.queue.advance(1);
+        EXPECT_EQ(rig.defaultInput(), c.expected);
+        EXPECT_EQ(rig.vm.currentDefaultInputName.get(), c.expected);
+        EXPECT_EQ(rig.rows().back(), "MIC←|停麦恢复桌面麦|Vendrel Remote Mic → " + c.expected);
+        EXPECT_FALSE(rig.inputs.savedPriorInputUID());
+    }
+}

@@ -34,6 +34,7 @@ TEST(KeymapCommand, PrintsOneRowPerDefaultBindingAndCreatesTheFile)
 {
     test::TempDir dir;
     fs::path file = dir / "cfg" / "mappings.json";
+    fs::create_directories(file.parent_path()); // a named file's folder is not made
     test::CliResult result = runTovaro({"keymap", "--config", file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -95,7 +96,7 @@ TEST(KeymapCommand, BadInputExitsWithStatusTwo)
         {{"keymap", "--config", ""}, "--config needs a file name"},
         {{"keymap", "--config", "a", "--config", "b"}, "--config given twice"},
         {{"keymap", "--config", dir.path().string()}, "is a folder"},
-        {{"keymap", "--config", (dir / "plain-file" / "m.json").string()}, "cannot create the folder"},
+        {{"keymap", "--config", (dir / "plain-file" / "m.json").string()}, "plain-file: it is not a folder"},
     };
     for (const Case& c : cases) {
         test::CliResult result = runTovaro(c.arguments);

@@ -94,6 +94,23 @@ TEST(MicSessionCoordinatorTest, AHoldWithAudioDrainsTheBridgeThenReturnsTheInput
     EXPECT_EQ(rig.vm.micLevel.get(), 0.0f); // cleared by the drain
 }
 
+TEST(MicSessionCoordinatorTest, AHoldPutsBackAMonitorThatWasTheDefaultInput)
+{
+    MicRig rig;
+    const auto monitor = rig.audio.addDevice(SimAudioDevice::monitorOf(SimAudioDevice::builtInSpeakers()));
+    rig.audio.userSelectsDefaultInput(monitor);
+    rig.remote.pressVoiceKey();
+    rig.queue.advance(1.5);
+    EXPECT_EQ(rig.defaultInput(), virtualMic);
+    rig.remote.releaseVoiceKey();
+    rig.queue.advance(1);
+    EXPECT_EQ(rig.defaultInput(), "Monitor of MacBook Pro Speakers");
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Monitor of MacBook Pro Speakers");
+    EXPECT_EQ(rig.rowCodes(), (Strings{"MIC→", "MIC+", "MIC-", "MIC←"}));
+    EXPECT_EQ(rig.rows().front(), "MIC→|语音流切至虚拟麦|Monitor of MacBook Pro Speakers → Vendrel Remote Mic");
+    EXPECT_EQ(rig.rows().back(), "MIC←|停麦恢复桌面麦|Vendrel Remote Mic → Monitor of MacBook Pro Speakers");
+}
+
 namespace {
 
 struct TapCase {

@@ -15,6 +15,11 @@ AudioInputDeviceOption option(int id, std::string name, bool isVirtual = false, 
     return {"uid-" + std::to_string(id), std::move(name), isVirtual, isBlackHole};
 }
 
+AudioInputDeviceOption monitorOption(int id, std::string name, bool isVirtual = false)
+{
+    return {"uid-" + std::to_string(id), std::move(name), isVirtual, false, true};
+}
+
 std::optional<std::string> uidOf(const std::optional<AudioInputDeviceOption>& device)
 {
     return device ? std::optional(device->uid) : std::nullopt;
@@ -101,7 +106,7 @@ TEST_F(RouterTest, TheDesksHintsSayWhatIsALoopbackBridge)
     EXPECT_THAT(AudioDeviceHints::macOS().fallback, ElementsAre("Wireless Mic Rx", "Studio Display"));
 }
 
-TEST(SystemAudioRouterMonitors, TheMonitorOfAnOutputIsNoMicrophoneNorADefaultInput)
+TEST(SystemAudioRouterMonitors, TheMonitorOfAnOutputIsNoMicrophoneButCanBeTheDefaultInput)
 {
     ListedAudio audio;
     audio.listed = {{"desk", "Desk Microphone", 48000, false, false},
@@ -111,10 +116,21 @@ TEST(SystemAudioRouterMonitors, TheMonitorOfAnOutputIsNoMicrophoneNorADefaultInp
     EXPECT_THAT(router.listInputDevices(),
         ElementsAre(AudioInputDeviceOption{"desk", "Desk Microphone", false, false},
             AudioInputDeviceOption{"vendrel", "Vendrel Remote Mic", true, true}));
+    const AudioInputDeviceOption monitor{"vendrel.monitor", "Monitor of Vendrel Remote Mic", true, false, true};
+    EXPECT_THAT(router.listInputSources(),
+        ElementsAre(AudioInputDeviceOption{"desk", "Desk Microphone", false, false}, monitor,
+            AudioInputDeviceOption{"vendrel", "Vendrel Remote Mic", true, true}))
+        << "listed and marked, and no loopback bridge whatever its name";
+    EXPECT_EQ(uidOf(SystemAudioRouter::preferredLoopbackInputDevice(router.listInputSources())), "vendrel")
+        << "the monitor comes first and carries the hint, but is no device to switch to";
+    EXPECT_EQ(SystemAudioRouter::preferredLoopbackInputDevice(std::vector{monitor}), std::nullopt);
+
     audio.defaultId = "vendrel.monitor";
-    EXPECT_EQ(router.defaultInputDevice(), std::nullopt);
+    EXPECT_EQ(router.defaultInputDevice(), monitor) << "a default people chose, to put back after a switch";
     audio.defaultId = "vendrel";
     EXPECT_EQ(uidOf(router.defaultInputDevice()), "vendrel");
+    audio.defaultId = "gone.monitor";
+    EXPECT_EQ(router.defaultInputDevice(), std::nullopt);
     EXPECT_EQ(router.hasExternalRunningInputClient(), std::nullopt) << "a system that does not tell";
 }
 
@@ -199,6 +215,8 @@ TEST(SystemAudioRouterFallback, FollowsThePreferenceChainAndNeverReturnsALoopbac
     const auto aggregate = option(5, "Aggregate Device", true);
     const auto vendrel = option(6, "Vendrel Remote Mic", true, true);
     const auto blackHole = option(7, "BlackHole 2ch", true, true);
+    const auto speakersMonitor = monitorOption(9, "Monitor of Speakers");
+    const auto displayMonitor = monitorOption(10, "Monitor of Studio Display Speakers");
     using List = std::vector<AudioInputDeviceOption>;
     struct Case {
         std::string what;
@@ -226,6 +244,11 @@ TEST(SystemAudioRouterFallback, FollowsThePreferenceChainAndNeverReturnsALoopbac
         {"a prior loopback UID is not returned", List{vendrel, usb}, "", "uid-6", 2},
         {"only loopback devices: none", List{vendrel, blackHole}, "BlackHole 2ch", "uid-7", std::nullopt},
         {"no devices: none", List{}, "MacBook Pro Microphone", "uid-1", std::nullopt},
+        {"a prior monitor is returned", List{speakersMonitor, usb}, "", "uid-9", 9},
+        {"a named monitor is returned", List{usb, speakersMonitor}, "monitor of speakers", "uid-2", 9},
+        {"a monitor is never guessed by a hint", List{displayMonitor, usb}, "", std::nullopt, 2},
+        {"nor as the first non-virtual device", List{vendrel, speakersMonitor, aggregate}, "", "uid-99", 5},
+        {"monitors and loopbacks only: none", List{speakersMonitor, vendrel}, "", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

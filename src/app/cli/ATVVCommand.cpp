@@ -60,6 +60,8 @@ int run(const Arguments& arguments, Io& io)
     if (!text) throw UsageError("missing the packet's hex bytes");
     auto bytes = hex::parse(*text);
     if (!bytes) throw UsageError("not hexadecimal bytes: '" + *text + "'");
+    // No bytes is no packet: an empty argument is more likely a shell variable that was not set.
+    if (bytes->empty()) throw UsageError("missing the packet's hex bytes (got '" + *text + "')");
     io.out << std::visit(PacketToJson{}, ATVVControlPacket::parse(*bytes, version).payload).dump() << "\n";
     return 0;
 }

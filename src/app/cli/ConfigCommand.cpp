@@ -13,7 +13,7 @@ int runConfig(const Arguments& arguments, Io& io)
 {
     auto file = parseConfigFileOption(arguments);
     ConfigStore store(file);
-    checkConfigFile(store.fileURL());
+    checkConfigFile(store.fileURL(), file ? ConfigFolder::mustExist : ConfigFolder::made);
     store.onBrokenFileKept = [&](const std::filesystem::path& copy) {
         io.err << "tovaro config: " << store.fileURL().string()
                << " did not hold a valid configuration; it was kept as " << copy.string()
@@ -24,7 +24,8 @@ int runConfig(const Arguments& arguments, Io& io)
 }
 
 CommandRegistration registration("config",
-    "config [--config FILE]  the configuration as it is saved, on one line (loading creates or repairs FILE)",
+    "config [--config FILE]  the configuration as it is saved, on one line (loading creates FILE in its folder, which "
+    "must exist, or repairs it)",
     runConfig);
 
 } // namespace

@@ -26,7 +26,7 @@ std::optional<std::filesystem::path> parseConfigFileOption(const Arguments& argu
     return file;
 }
 
-void checkConfigFile(const std::filesystem::path& file)
+void checkConfigFile(const std::filesystem::path& file, ConfigFolder folderRule)
 {
     std::error_code ec;
     auto status = std::filesystem::status(file, ec);
@@ -38,8 +38,15 @@ void checkConfigFile(const std::filesystem::path& file)
         return;
     }
     std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !files::createDirectories(folder))
-        throw UsageError("cannot create the folder " + folder.string());
+    if (folder.empty()) return;
+    if (folderRule == ConfigFolder::mustExist) {
+        std::error_code folderError;
+        if (std::filesystem::is_directory(folder, folderError)) return;
+        if (std::filesystem::exists(folder, folderError))
+            throw UsageError("cannot use the folder " + folder.string() + ": it is not a folder");
+        throw UsageError("the folder " + folder.string() + " does not exist");
+    }
+    if (!files::createDirectories(folder)) throw UsageError("cannot create the folder " + folder.string());
 }
 
 } // namespace tovaro::cli

@@ -3,9 +3,12 @@
 #include "ui/qt/AppIcon.h"
 #include "ui/qt/OffscreenRenderer.h"
 
+#include "core/Text.h"
+
 #include <QApplication>
 #include <QFile>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -16,7 +19,7 @@ namespace {
 constexpr const char* usage = "icon --out FILE.png|FILE.svg [--size N]  draws the application's icon (PNG of N × N "
                               "pixels, 256 by default, 16 to 1024; or SVG)";
 
-int runIcon(const Arguments& arguments, Io& io)
+int runIcon(const Arguments& arguments, Io&)
 {
     std::string out;
     int size = 256;
@@ -40,9 +43,14 @@ int runIcon(const Arguments& arguments, Io& io)
         }
     }
     if (out.empty()) throw UsageError("needs --out FILE.png or FILE.svg");
+    // The picture's kind follows the name: a name that promises a kind it cannot write is refused
+    // rather than given PNG bytes under it.
+    const std::string extension = std::filesystem::path(out).extension().string();
+    const bool svg = text::caseInsensitiveEquals(extension, ".svg");
+    if (!svg && !text::caseInsensitiveEquals(extension, ".png"))
+        throw UsageError("--out needs a name ending in .png or .svg, not '" + out + "'");
 
     auto application = ensureOffscreenApplication();
-    const bool svg = out.size() > 4 && out.compare(out.size() - 4, 4, ".svg") == 0;
     bool written = false;
     if (svg) {
         QFile file(QString::fromStdString(out));
@@ -50,10 +58,7 @@ int runIcon(const Arguments& arguments, Io& io)
     } else {
         written = renderAppIcon(size).save(QString::fromStdString(out), "PNG");
     }
-    if (!written) {
-        io.err << "cannot write " << out << "\n";
-        return 1;
-    }
+    if (!written) throw UsageError("cannot write " + out);
     return 0;
 }
 

@@ -17,7 +17,7 @@ int runKeymap(const Arguments& arguments, Io& io)
 {
     auto file = parseConfigFileOption(arguments);
     ConfigStore store(file);
-    checkConfigFile(store.fileURL());
+    checkConfigFile(store.fileURL(), file ? ConfigFolder::mustExist : ConfigFolder::made);
     AppConfig config = store.load();
     for (const ButtonBinding& binding : config.bindings) {
         // Keys in reading order rather than sorted.

@@ -97,10 +97,8 @@ int runSimulate(const Arguments& arguments, Io& io)
     world.run(scenario);
     if (options.wav) {
         std::string error;
-        if (!world.virtualMicRecording().writeFloat32(*options.wav, &error)) {
-            io.err << "tovaro simulate: cannot write " << options.wav->string() << ": " << error << "\n";
-            return 1;
-        }
+        if (!world.virtualMicRecording().writeFloat32(*options.wav, &error))
+            throw UsageError("cannot write " + options.wav->string() + ": " + error);
     }
     return 0;
 }

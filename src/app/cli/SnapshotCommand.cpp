@@ -8,6 +8,7 @@
 #include "app/sim/Transcript.h"
 #include "core/Files.h"
 #include "core/ManualMainQueue.h"
+#include "core/Text.h"
 #include "model/AppConfig.h"
 #include "platform/sim/SimFilePanels.h"
 #include "platform/sim/SimKeyEventMonitor.h"
@@ -22,6 +23,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -260,15 +262,18 @@ void write(const QImage& image, const std::string& path)
     if (!writer.write(image)) throw UsageError("cannot write " + path + ": " + writer.errorString().toStdString());
 }
 
-bool endsWith(const std::string& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 int runSnapshot(const Arguments& arguments, Io& io)
 {
     SnapshotOptions options = parseOptions(arguments);
     ViewRequest request = parseView(options.view);
+    // Only the keymap guide has a vector form; every other view is a PNG, under no other name.
+    const std::string extension = std::filesystem::path(options.out).extension().string();
+    const bool svg = request.kind == ViewRequest::Kind::keymapGuide && text::caseInsensitiveEquals(extension, ".svg");
+    if (!svg && !text::caseInsensitiveEquals(extension, ".png")) {
+        throw UsageError(request.kind == ViewRequest::Kind::keymapGuide
+                ? "--out needs a name ending in .png or .svg, not '" + options.out + "'"
+                : "--out needs a name ending in .png, not '" + options.out + "'");
+    }
     if (request.kind == ViewRequest::Kind::icon) {
         auto application = ensureOffscreenApplication();
         QImage image = renderMenuBarIcon(*request.iconState, options.darkMenuBar, options.scale);
@@ -313,7 +318,7 @@ int runSnapshot(const Arguments& arguments, Io& io)
         image = renderActionEditor(environment, request.actionKind, options.flavour);
         break;
     case ViewRequest::Kind::keymapGuide:
-        if (endsWith(options.out, ".svg")) {
+        if (svg) {
             std::string error;
             if (!writeKeymapGuideSVG(viewModel, environment, options.flavour, options.out, &error))
                 throw UsageError(error);

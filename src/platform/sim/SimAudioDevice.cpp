@@ -68,4 +68,16 @@ SimAudioDevice SimAudioDevice::usbMicrophoneSource()
     return {"USB Microphone Mono", "alsa_input.usb-Generic_USB_Microphone-00.mono-fallback", false, 1, 0, 44100, false};
 }
 
+SimAudioDevice SimAudioDevice::monitorOf(const SimAudioDevice& output)
+{
+    SimAudioDevice monitor;
+    monitor.name = "Monitor of " + output.name;
+    monitor.uid = output.uid + ".monitor";
+    monitor.isVirtual = output.isVirtual;
+    monitor.inputStreams = 1;
+    monitor.nominalSampleRate = output.nominalSampleRate;
+    monitor.isMonitor = true;
+    return monitor;
+}
+
 } // namespace tovaro

@@ -18,6 +18,8 @@ struct SimAudioDevice {
     // What is played into the output stream comes back on the input stream, as with the
     // virtual microphone's driver and BlackHole.
     bool loopback = false;
+    // An input that is the monitor of an output, as a Linux sound server lists them.
+    bool isMonitor = false;
 
     bool operator==(const SimAudioDevice&) const = default;
 
@@ -37,6 +39,8 @@ struct SimAudioDevice {
     static SimAudioDevice builtInAnalogInput(); // input only
     static SimAudioDevice builtInAnalogOutput(); // output only
     static SimAudioDevice usbMicrophoneSource(); // "USB Microphone Mono", input only, 44.1 kHz
+    // "Monitor of NAME", id "UID.monitor": the input that hears what plays on `output`.
+    static SimAudioDevice monitorOf(const SimAudioDevice& output);
 };
 
 } // namespace tovaro

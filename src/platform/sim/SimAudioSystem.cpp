@@ -124,7 +124,7 @@ std::optional<SimAudioSystem::DeviceId> SimAudioSystem::deviceWithUid(const std:
 
 AudioDevice SimAudioSystem::portDevice(const SimAudioDevice& info) const
 {
-    return AudioDevice{info.uid, info.name, info.nominalSampleRate, info.isVirtual, false};
+    return AudioDevice{info.uid, info.name, info.nominalSampleRate, info.isVirtual, info.isMonitor};
 }
 
 std::vector<AudioDevice> SimAudioSystem::inputs() const

@@ -68,6 +68,7 @@ TEST(SimulateCommand, RunsAScenarioFromStandardInputAndSavesIntoTheGivenConfigFi
 {
     test::TempDir dir;
     fs::path config = dir / "cfg" / "mappings.json";
+    fs::create_directories(config.parent_path()); // a named file's folder is not made
     auto result = test::runTovaro({"simulate", "-", "--config", config.string()}, twoPresses);
     ASSERT_EQ(result.status, 0) << result.err;
     auto transcript = objects(result.out);

@@ -79,8 +79,8 @@ TEST(SimulateWavTest, WavNeedsAPathAndAnUnwritablePathFails)
     const auto scenario = dir / "short.jsonl";
     ASSERT_TRUE(files::writeAtomically(scenario, remoteLine + "\n" + R"({"t":0.5,"end":true})" + "\n"));
     auto run = test::runTovaro({"simulate", scenario.string(), "--wav", (dir / "no/such/folder/x.wav").string()});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("tovaro simulate: cannot write", 0), 0u) << run.err;
 }
 
 namespace {

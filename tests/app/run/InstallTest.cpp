@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 using namespace tovaro;
 using namespace tovaro::test;
 
@@ -66,4 +68,43 @@ TEST(Install, ThePrefixHoldsTheProgramItsEntryIconsAndResourcesAndTheProgramFind
     if (std::filesystem::exists("/usr/bin/desktop-file-validate")) {
         EXPECT_TRUE(succeeded(runToEnd("/usr/bin/desktop-file-validate", {login.entryFile().string()})));
     }
+}
+
+// `cmake --install` builds nothing. A build folder where the program and its share files were not
+// built (here: one only configured) refuses before it installs anything, and says how to build them.
+TEST(Install, AFolderWhereNothingWasBuiltRefusesAndNamesTheBuildCommand)
+{
+    TempDir dir;
+    const auto build = dir / "build";
+    const auto prefix = dir / "prefix";
+    ASSERT_TRUE(succeeded(runToEnd("/usr/bin/cmake",
+        {"-S", TOVARO_SOURCE_DIR, "-B", build.string(), "-G", "Ninja", "-DTOVARO_TESTS=OFF", "-DTOVARO_BENCH=OFF"})));
+
+    ChildProcess::Options options;
+    options.standardError = ChildProcess::Output::pipe;
+    auto install
+        = ChildProcess::spawn("/usr/bin/cmake", {"--install", build.string(), "--prefix", prefix.string()}, options);
+    ASSERT_TRUE(install);
+    std::string error;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(install->standardError().get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        error.append(buffer, size_t(n));
+    }
+    const auto exit = install->wait();
+    EXPECT_FALSE(exit.exited && exit.status == 0);
+    // CMake wraps its messages wherever the folder's name ends the line.
+    std::string words;
+    for (char c : error) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space)
+            words += c;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+    }
+    EXPECT_NE(words.find("has not been built: run `cmake --build"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(prefix / "bin" / "tovaro"));
+    EXPECT_FALSE(std::filesystem::exists(prefix / "share"));
 }

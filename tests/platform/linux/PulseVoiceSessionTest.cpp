@@ -169,6 +169,43 @@ TEST(PulseVoiceSessionTest, AMicrophoneTheUserChoseDuringTheSessionIsKept)
     EXPECT_EQ(rig.server.pactl({"get-default-source"}).value_or(""), "headset\n");
 }
 
+// A desk that records what its speakers play: the default input is a sink's monitor, which
+// comes back after the session like a microphone would, and is named wherever it shows.
+TEST(PulseVoiceSessionTest, AMonitorThatWasTheDefaultInputComesBackAndOneThatVanishedGivesWay)
+{
+    SessionRig rig;
+    ASSERT_TRUE(rig.server.isRunning()) << rig.server.error();
+    rig.selectDefault("speakers.monitor", "Monitor of Speakers");
+    rig.inputs->refreshAudioInputState();
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Monitor of Speakers");
+
+    ASSERT_TRUE(rig.inputs->switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
+    EXPECT_EQ(
+        rig.server.pactl({"get-default-source"}).value_or(""), std::string(PulseVirtualMicrophone::sourceName) + "\n");
+    rig.inputs->restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.server.pactl({"get-default-source"}).value_or(""), "speakers.monitor\n");
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Monitor of Speakers");
+    Strings logged;
+    for (const auto& row : rig.vm.logs.get()) logged.insert(logged.begin(), row.code + "|" + row.actionSummary);
+    EXPECT_EQ(logged,
+        (Strings{"MIC→|Monitor of Speakers → Vendrel Remote Mic", "MIC←|Vendrel Remote Mic → Monitor of Speakers"}));
+
+    // The television's sink goes away during the session: its monitor with it.
+    auto module = rig.server.pactl(
+        {"load-module", "module-null-sink", "sink_name=tv", "sink_properties=device.description=Television"});
+    ASSERT_TRUE(module);
+    module->erase(module->find_last_not_of('\n') + 1);
+    ASSERT_TRUE(rig.until([&] { return rig.device("Monitor of Television", true) != ""; }));
+    rig.selectDefault("tv.monitor", "Monitor of Television");
+    ASSERT_TRUE(rig.inputs->switchDefaultInputToVirtualMic("语音键切至虚拟麦"));
+    ASSERT_TRUE(rig.server.pactl({"unload-module", *module}));
+    ASSERT_TRUE(rig.until([&] { return rig.device("Monitor of Television", true) == ""; }));
+    rig.inputs->restoreFallbackInputDevice("停麦恢复桌面麦");
+    EXPECT_EQ(rig.server.pactl({"get-default-source"}).value_or(""), "desk_mic\n")
+        << "the first microphone, not the speakers' monitor";
+    EXPECT_EQ(rig.vm.currentDefaultInputName.get(), "Desk Microphone");
+}
+
 // "Another process records" as the idle tracker asks it, with parecord as that process.
 TEST(PulseVoiceSessionTest, TheIdleTrackerSeesARecordingApplicationStartAndStop)
 {

@@ -43,7 +43,10 @@ TEST(AppIcon, TheCommandWritesPngAndSvgAndRefusesBadSizes)
         EXPECT_EQ(result.status, 2) << size;
     }
     EXPECT_EQ(test::runTovaro({"icon"}).status, 2);
-    EXPECT_EQ(test::runTovaro({"icon", "--out", (dir / "missing" / "icon.png").string()}).status, 1);
+    const auto unwritable = test::runTovaro({"icon", "--out", (dir / "missing" / "icon.png").string()});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.err.rfind("tovaro icon: cannot write ", 0), 0u) << unwritable.err;
+    EXPECT_EQ(test::runTovaro({"icon", "--out", (dir / "ICON.PNG").string()}).status, 0) << "any case";
 }
 
 TEST(UdevRuleCommand, PrintsTheRuleForTheRemote)
