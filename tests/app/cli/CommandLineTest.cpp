@@ -70,9 +70,13 @@ TEST(CommandLine, EveryCommandLineGivesItsStatusAndMessage)
         const test::CliResult result = runTovaro(c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart) << result.out;
-        if (c.outStart.empty()) EXPECT_EQ(result.out, "");
+        if (c.outStart.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
         EXPECT_EQ(result.err.substr(0, c.errStart.size()), c.errStart) << result.err;
-        if (c.errStart.empty()) EXPECT_EQ(result.err, "");
+        if (c.errStart.empty()) {
+            EXPECT_EQ(result.err, "");
+        }
     }
     EXPECT_FALSE(fs::exists(dir / "no-such-folder")) << "a mistyped folder is not made";
     EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing was written under a refused name";
