@@ -25,8 +25,8 @@ std::string withError(std::string_view prefix, const HidError& error)
     return std::string(prefix) + error.message + std::string(remoteInputTexts::codeSuffix);
 }
 
-// A remote announces the remote's identity, or at least offers its voice service (a stack that
-// keeps no device id still lists the services).
+// An accessory is the remote when it announces the remote's device id, or else offers its voice
+// service: a stack that read no device id off the remote still lists its services.
 bool isRemote(const BluetoothAccessory& accessory)
 {
     if (accessory.vendorId == RemoteButtonCatalog::chromecastVID
