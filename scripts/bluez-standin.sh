@@ -8,6 +8,7 @@
 # passes standard input to the stand-in's driver: one JSON command a line, for example
 #   {"cmd":"play","file":"utterance.jsonl","speed":1}   (lines of `tovaro voice-lines`)
 #   {"cmd":"disconnect"}  {"cmd":"reconnect"}  {"cmd":"power","on":false}  {"cmd":"battery","percent":40}
+#   {"cmd":"alias","name":"Living room"}
 # The daemon is stopped by its process id when the stand-in ends (end of input or Ctrl-C).
 set -euo pipefail
 

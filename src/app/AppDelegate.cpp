@@ -169,6 +169,8 @@ void AppDelegate::wireCallbacks()
         = life_.guard([this](std::uint16_t usage, std::int64_t reportID, const HidRemoteMonitor::Bytes& bytes) {
               router_->iohidUsageEvent(usage, reportID, bytes);
           });
+    hidMonitor_.onLinkChanged = life_.guard(
+        [this](RemoteLinkChange change, const RemoteDeviceInfo& link) { remoteLinkChanged(change, link); });
     hidMonitor_.onAccessDenied = life_.guard([this](bool denied) {
         // May come from another thread: the view model is touched on the main queue only.
         env_.mainQueue.post(life_.guard([this, denied] { vm_->iohidOpenDenied.set(denied); }));
@@ -215,6 +217,31 @@ void AppDelegate::deviceInfoChanged(const RemoteDeviceInfo& info)
     btleLogMonitor_.setTargetDeviceUUID(hidMonitor_.physicalUUID());
     updateStatusIcon();
     if (info.connected) atvvMonitor_.tryConnectIfNeeded();
+}
+
+void AppDelegate::remoteLinkChanged(RemoteLinkChange change, const RemoteDeviceInfo& link)
+{
+    const std::string battery
+        = link.batteryPercent ? std::to_string(*link.batteryPercent) + std::string(texts::percent) : std::string();
+    std::string_view event = texts::linkConnected;
+    std::string summary = link.name;
+    if (battery.size() && change != RemoteLinkChange::disconnected)
+        summary += std::string(texts::linkSeparator) + battery;
+    switch (change) {
+    case RemoteLinkChange::connected:
+        break;
+    case RemoteLinkChange::reconnected:
+        event = texts::linkReconnected;
+        break;
+    case RemoteLinkChange::disconnected:
+        event = texts::linkDisconnected;
+        break;
+    case RemoteLinkChange::battery:
+        event = texts::linkBattery;
+        summary = battery;
+        break;
+    }
+    appendLog(SignalChannel::system, std::string(texts::noCode), "", std::string(event), summary, false);
 }
 
 void AppDelegate::redactedPacket(std::int64_t reportID)

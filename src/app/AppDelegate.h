@@ -95,6 +95,8 @@ public:
 
     // --- Monitor events ------------------------------------------------------------------------
     void deviceInfoChanged(const RemoteDeviceInfo& info);
+    // A row for what became of the remote's Bluetooth link.
+    void remoteLinkChanged(RemoteLinkChange change, const RemoteDeviceInfo& link);
     void redactedPacket(std::int64_t reportID);
     void logStreamError(const std::string& message);
 

@@ -47,6 +47,15 @@ inline constexpr std::string_view noCode = "—";
 inline constexpr std::string_view monitorsStarted = "监听已启动";
 inline constexpr std::string_view monitorsStartedSummary = "IOHID + BTLEServer + ATVV";
 
+// Rows of the remote's Bluetooth link. Their summary is the remote's name, with " · " and its
+// battery level when known; a battery row's summary is the level alone ("23%").
+inline constexpr std::string_view linkConnected = "已连接";
+inline constexpr std::string_view linkReconnected = "已重新连接";
+inline constexpr std::string_view linkDisconnected = "未连接";
+inline constexpr std::string_view linkBattery = "电量";
+inline constexpr std::string_view linkSeparator = " · ";
+inline constexpr std::string_view percent = "%";
+
 inline constexpr std::string_view batchCode = "BATCH";
 inline constexpr std::string_view batchApplied = "套用方案";
 inline constexpr std::string_view batchAppliedStatus = "已批量套用：";

@@ -1,15 +1,18 @@
 #include "input/HidRemoteMonitor.h"
 
+#include "atvv/ATVVServiceUUIDs.h"
 #include "core/Text.h"
 #include "input/HidUsageDecoder.h"
 #include "input/RemoteInputTexts.h"
 #include "model/RemoteButtonCatalog.h"
+#include "platform/BleCentral.h"
 
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <span>
+#include <utility>
 
 namespace tovaro {
 
@@ -20,6 +23,30 @@ constexpr const char* remoteNameHint = "Chromecast";
 std::string withError(std::string_view prefix, const HidError& error)
 {
     return std::string(prefix) + error.message + std::string(remoteInputTexts::codeSuffix);
+}
+
+// An accessory is the remote when it announces the remote's device id, or else offers its voice
+// service: a stack that read no device id off the remote still lists its services.
+bool isRemote(const BluetoothAccessory& accessory)
+{
+    if (accessory.vendorId == RemoteButtonCatalog::chromecastVID
+        && accessory.productId == RemoteButtonCatalog::chromecastPID)
+        return true;
+    for (const auto& uuid : accessory.serviceUUIDs)
+        if (bleUUIDEquals(uuid, atvv::serviceUUID)) return true;
+    return false;
+}
+
+RemoteDeviceInfo linkInfo(const BluetoothAccessory& accessory)
+{
+    RemoteDeviceInfo info;
+    info.connected = true;
+    if (!accessory.name.empty()) info.name = accessory.name;
+    info.address = accessory.address;
+    info.versionNumber = accessory.versionNumber;
+    if (accessory.batteryLevel && *accessory.batteryLevel >= 0 && *accessory.batteryLevel <= 100)
+        info.batteryPercent = static_cast<int>(*accessory.batteryLevel);
+    return info;
 }
 
 } // namespace
@@ -100,6 +127,7 @@ void HidRemoteMonitor::startOnMain()
     if (!watch_ || watchGeneration_ != started) return;
 
     batteryTimer_ = main_.every(batteryPollInterval, batteryPollInterval, life_.guard([this] { refreshBattery(); }));
+    followLink();
 }
 
 void HidRemoteMonitor::stopOnMain(bool publishDefault)
@@ -108,6 +136,8 @@ void HidRemoteMonitor::stopOnMain(bool publishDefault)
     batteryTimer_ = Timer();
     closeDevice();
     watch_.reset();
+    link_.reset();
+    linkWasConnected_ = false;
     if (publishDefault) publish(RemoteDeviceInfo{});
 }
 
@@ -164,7 +194,8 @@ void HidRemoteMonitor::detach(const HidDeviceInfo& device)
 {
     if (!device_ || device_->path != device.path) return;
     closeDevice();
-    publish(RemoteDeviceInfo{});
+    // Without its HID device the remote is what its Bluetooth link tells.
+    followLink();
     if (!watch_ || device_) return; // a callback restarted or stopped the monitor
     for (auto& candidate : presentRemotes()) {
         if (candidate.path != device.path) {
@@ -208,6 +239,11 @@ void HidRemoteMonitor::refreshBattery()
         main_.post(life_.guard([this] { refreshBattery(); }));
         return;
     }
+    if (!watch_) return;
+    const uint64_t started = watchGeneration_;
+    followLink();
+    // A callback may have stopped or restarted the monitor.
+    if (!watch_ || watchGeneration_ != started) return;
     if (!device_ || !currentInfo_.connected) return;
 
     auto level = powerSourceBattery(currentInfo_.name);
@@ -246,6 +282,39 @@ void HidRemoteMonitor::queryPmsetBattery(const std::string& name)
         if (output) level = RemoteButtonCatalog::parsePmsetBatteryPercent(text::replacingInvalidUTF8(*output), name);
         main->post([finish, level]() mutable { finish(level); });
     });
+}
+
+std::optional<BluetoothAccessory> HidRemoteMonitor::remoteAccessory()
+{
+    std::optional<BluetoothAccessory> found;
+    for (auto& accessory : powerSources_.bluetoothAccessories()) {
+        if (!isRemote(accessory)) continue;
+        if (accessory.connected) return accessory;
+        if (!found) found = std::move(accessory);
+    }
+    return found;
+}
+
+void HidRemoteMonitor::followLink()
+{
+    std::optional<RemoteDeviceInfo> now;
+    if (auto accessory = remoteAccessory(); accessory && accessory->connected) now = linkInfo(*accessory);
+    const std::optional<RemoteDeviceInfo> before = std::exchange(link_, now);
+
+    std::optional<RemoteLinkChange> change;
+    if (now && !before)
+        change = linkWasConnected_ ? RemoteLinkChange::reconnected : RemoteLinkChange::connected;
+    else if (!now && before)
+        change = RemoteLinkChange::disconnected;
+    else if (now && now->batteryPercent && now->batteryPercent != before->batteryPercent)
+        change = RemoteLinkChange::battery;
+    if (now) linkWasConnected_ = true;
+
+    const uint64_t started = watchGeneration_;
+    if (!device_) publish(now.value_or(RemoteDeviceInfo{}));
+    // The record's callback may have stopped or restarted the monitor: the change is then stale.
+    if (!watch_ || watchGeneration_ != started) return;
+    if (change && onLinkChanged) onLinkChanged(*change, now ? *now : *before);
 }
 
 std::optional<int> HidRemoteMonitor::powerSourceBattery(const std::string& name)

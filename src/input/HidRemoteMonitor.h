@@ -24,11 +24,24 @@ namespace tovaro {
 // gives the remote's physical device identifier, by which the log channel tells the remote's
 // log lines from those of other devices.
 //
+// The remote's Bluetooth link, as the power sources tell of the accessories, is followed too
+// while the monitor runs: its connecting, going away and battery changes are raised as link
+// changes, and while no HID device is attached (a Bluetooth stack that gives the remote no HID
+// node) the record is the link's: connected, the name the user sees, the address and the battery.
+//
 // Main queue only: arrival, removal and report callbacks arrive there, the battery timer runs
 // there. start() and stop() called from another thread run synchronously on the main queue
 // (which must be running then); refreshBattery() from another thread is queued there. The
 // power-status tool runs elsewhere and its answer hops back to the main queue. Callbacks are
 // raised synchronously on the main queue; a callback may call start() or stop().
+// What became of the remote's Bluetooth link.
+enum class RemoteLinkChange {
+    connected, // connected for the first time since the monitor started (or was found connected)
+    reconnected, // connected again after it went away
+    disconnected,
+    battery, // the battery level moved while connected
+};
+
 class HidRemoteMonitor {
 public:
     using Bytes = std::vector<uint8_t>;
@@ -52,13 +65,16 @@ public:
     std::function<void(const std::string& text, bool isWarning)> onStatusNote;
     // true: opening the device was refused for lack of permission; false: it opened.
     std::function<void(bool denied)> onAccessDenied;
+    // The remote's Bluetooth link changed; `link` is the remote as the link tells of it (as it
+    // was last seen, for a disconnection).
+    std::function<void(RemoteLinkChange change, const RemoteDeviceInfo& link)> onLinkChanged;
 
     // (Re)starts watching the HID devices for the remote.
     void start();
     // Closes the device, ends the watch and publishes the default record.
     void stop();
-    // Re-reads the battery level: power sources, then the device property, then the
-    // power-status tool (at most one query at a time).
+    // Re-reads the remote's Bluetooth link, then the battery level: power sources, then the
+    // device property, then the power-status tool (at most one query at a time).
     void refreshBattery();
 
     const RemoteDeviceInfo& currentInfo() const { return currentInfo_; }
@@ -84,6 +100,11 @@ private:
     // The matching devices present now.
     std::vector<HidDeviceInfo> presentRemotes();
 
+    // Takes in what the power sources tell of the remote's Bluetooth link now.
+    void followLink();
+    // The accessory that is the remote (a connected one first), if the system knows one.
+    std::optional<BluetoothAccessory> remoteAccessory();
+
     std::optional<int> powerSourceBattery(const std::string& name);
     // The battery level the attached device reports now.
     std::optional<int> hidBattery();
@@ -104,6 +125,10 @@ private:
     Timer batteryTimer_;
     bool batteryQueryInFlight_ = false;
     uint64_t deviceGeneration_ = 0;
+    // The remote as its Bluetooth link told of it when last read; absent while not connected.
+    std::optional<RemoteDeviceInfo> link_;
+    // Whether the link was connected since the monitor started: a later connection is a return.
+    bool linkWasConnected_ = false;
     // Moves on every start(), so start() can tell whether a callback restarted the monitor.
     uint64_t watchGeneration_ = 0;
     // Tasks and platform callbacks are guarded by it, so that they do nothing once the monitor

@@ -21,6 +21,21 @@ struct UsageEvent {
     bool operator==(const UsageEvent&) const = default;
 };
 
+// The remote as a Bluetooth stack tells of it: by its device id, or only by its voice service.
+BluetoothAccessory remoteAccessory(bool connected, const std::string& name, std::optional<int64_t> battery)
+{
+    BluetoothAccessory accessory;
+    accessory.identifier = "/org/bluez/hci0/dev_F4_F5_D8_00_00_01";
+    accessory.name = name;
+    accessory.address = "F4:F5:D8:00:00:01";
+    accessory.connected = connected;
+    accessory.vendorId = 0x18D1;
+    accessory.productId = 0x9450;
+    accessory.versionNumber = 0x0110;
+    accessory.batteryLevel = battery;
+    return accessory;
+}
+
 HidDeviceInfo remoteInfo(const std::string& product, const std::string& uuid)
 {
     HidDeviceInfo info;
@@ -51,6 +66,17 @@ protected:
             EXPECT_TRUE(warning);
         };
         monitor->onAccessDenied = [this](bool denied) { accessDenied.push_back(denied); };
+        monitor->onLinkChanged = [this](RemoteLinkChange change, const RemoteDeviceInfo& link) {
+            linkChanges.push_back({change, link});
+        };
+    }
+
+    // The accessories change and the power sources say so.
+    void setAccessories(std::vector<BluetoothAccessory> accessories)
+    {
+        power.setBluetoothAccessories(std::move(accessories));
+        monitor->refreshBattery();
+        main.runPending();
     }
 
     std::shared_ptr<SimHidDevice> attachRemote(const std::string& product = "Chromecast Remote",
@@ -73,6 +99,7 @@ protected:
     std::vector<UsageEvent> events;
     std::vector<std::string> notes;
     std::vector<bool> accessDenied;
+    std::vector<std::pair<RemoteLinkChange, RemoteDeviceInfo>> linkChanges;
 };
 
 } // namespace
@@ -479,4 +506,142 @@ TEST_F(HidRemoteMonitorTest, ACallbackMayStopTheMonitorWhileAttaching)
     EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
     main.advance(100);
     EXPECT_FALSE(monitor->hasDevice());
+}
+
+// With no HID device the record follows the remote's Bluetooth link step by step; each step is
+// what the stack tells next, the record it leaves and the link change it raises, if any.
+TEST_F(HidRemoteMonitorTest, WithoutAnHidDeviceTheRecordIsTheRemotesBluetoothLink)
+{
+    BluetoothAccessory headphones;
+    headphones.identifier = "/org/bluez/hci0/dev_00_11_22_33_44_55";
+    headphones.name = "Headphones";
+    headphones.connected = true;
+    headphones.batteryLevel = 60;
+    // A stack without the device id that lists the services (in its own letter case).
+    BluetoothAccessory byService = remoteAccessory(true, "Voice", 40);
+    byService.vendorId = byService.productId = 0;
+    byService.versionNumber = 0;
+    byService.serviceUUIDs = {"00001812-0000-1000-8000-00805f9b34fb", "ab5e0001-5a21-4f05-bc7d-af01f617b664"};
+
+    const auto connectedAs = [](const std::string& name, std::optional<int> battery, int64_t version = 0x0110) {
+        RemoteDeviceInfo info;
+        info.connected = true;
+        info.name = name;
+        info.address = "F4:F5:D8:00:00:01";
+        info.versionNumber = version;
+        info.batteryPercent = battery;
+        return info;
+    };
+    struct Step {
+        std::vector<BluetoothAccessory> accessories;
+        RemoteDeviceInfo record;
+        std::optional<RemoteLinkChange> change;
+    };
+    const std::vector<Step> steps{
+        {{headphones, remoteAccessory(true, "Chromecast Remote", 87)}, connectedAs("Chromecast Remote", 87),
+            RemoteLinkChange::connected},
+        {{headphones, remoteAccessory(true, "Chromecast Remote", 23)}, connectedAs("Chromecast Remote", 23),
+            RemoteLinkChange::battery},
+        {{remoteAccessory(true, "Living room", 23)}, connectedAs("Living room", 23), std::nullopt},
+        {{remoteAccessory(true, "Living room", 15)}, connectedAs("Living room", 15), RemoteLinkChange::battery},
+        // A level outside 0–100 is no level; its absence is no change to tell.
+        {{remoteAccessory(true, "Living room", 120)}, connectedAs("Living room", std::nullopt), std::nullopt},
+        {{headphones, remoteAccessory(false, "Living room", std::nullopt)}, RemoteDeviceInfo{},
+            RemoteLinkChange::disconnected},
+        {{headphones}, RemoteDeviceInfo{}, std::nullopt},
+        {{remoteAccessory(true, "Living room", 15)}, connectedAs("Living room", 15), RemoteLinkChange::reconnected},
+        {{}, RemoteDeviceInfo{}, RemoteLinkChange::disconnected},
+        {{byService}, connectedAs("Voice", 40, 0), RemoteLinkChange::reconnected},
+        // An accessory that does not tell its name leaves the record's own.
+        {{remoteAccessory(true, "", 40)}, connectedAs(RemoteDeviceInfo{}.name, 40), std::nullopt},
+    };
+
+    startAndSettle();
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        linkChanges.clear();
+        setAccessories(steps[i].accessories);
+        EXPECT_EQ(monitor->currentInfo(), steps[i].record);
+        if (steps[i].change) {
+            ASSERT_EQ(linkChanges.size(), 1u);
+            EXPECT_EQ(linkChanges[0].first, *steps[i].change);
+            // A disconnection tells the remote as it was last seen.
+            if (*steps[i].change != RemoteLinkChange::disconnected) {
+                EXPECT_EQ(linkChanges[0].second, steps[i].record);
+            }
+        } else {
+            EXPECT_TRUE(linkChanges.empty());
+        }
+    }
+    EXPECT_FALSE(monitor->hasDevice());
+    EXPECT_EQ(power.toolQueriesStarted(), 0) << "the link's level needs no power-status query";
+}
+
+TEST_F(HidRemoteMonitorTest, TheLinkIsReadAtStartAndByTheBatteryPollAndNotAfterStop)
+{
+    power.setBluetoothAccessories({remoteAccessory(true, "Chromecast Remote", 87)});
+    startAndSettle();
+    EXPECT_TRUE(monitor->currentInfo().connected);
+    ASSERT_EQ(linkChanges.size(), 1u);
+    EXPECT_EQ(linkChanges[0].first, RemoteLinkChange::connected);
+
+    power.setBluetoothAccessories({remoteAccessory(true, "Chromecast Remote", 80)});
+    main.advance(HidRemoteMonitor::batteryPollInterval);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 80);
+
+    monitor->stop();
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    const auto changes = linkChanges.size();
+    power.setBluetoothAccessories({});
+    main.advance(HidRemoteMonitor::batteryPollInterval * 2);
+    monitor->refreshBattery();
+    main.runPending();
+    EXPECT_EQ(linkChanges.size(), changes) << "a stopped monitor follows nothing";
+
+    // A new start finds the remote connected as for the first time.
+    power.setBluetoothAccessories({remoteAccessory(true, "Chromecast Remote", 80)});
+    startAndSettle();
+    ASSERT_EQ(linkChanges.size(), changes + 1);
+    EXPECT_EQ(linkChanges.back().first, RemoteLinkChange::connected);
+}
+
+// The HID device, when there is one, gives the record as before; the link's changes are still
+// told, and when the device goes the link's record takes its place.
+TEST_F(HidRemoteMonitorTest, AnHidDeviceGivesTheRecordWhileTheLinkIsStillFollowed)
+{
+    power.setBluetoothAccessories({remoteAccessory(true, "Living room", 87)});
+    power.setSources({SimPowerSources::accessory("Chromecast Remote", 87, 100)});
+    auto remote = attachRemote("Chromecast Remote");
+    startAndSettle();
+    EXPECT_EQ(monitor->currentInfo().name, "Chromecast Remote");
+    EXPECT_EQ(monitor->currentInfo().firmware, "1.0.3");
+    ASSERT_EQ(linkChanges.size(), 1u);
+    EXPECT_EQ(linkChanges[0].first, RemoteLinkChange::connected);
+
+    power.setSources({SimPowerSources::accessory("Chromecast Remote", 23, 100)});
+    setAccessories({remoteAccessory(true, "Living room", 23)});
+    EXPECT_EQ(monitor->currentInfo().name, "Chromecast Remote");
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 23);
+    ASSERT_EQ(linkChanges.size(), 2u);
+    EXPECT_EQ(linkChanges[1].first, RemoteLinkChange::battery);
+
+    bus.remove(remote);
+    main.runPending();
+    EXPECT_EQ(monitor->currentInfo().name, "Living room");
+    EXPECT_TRUE(monitor->currentInfo().connected);
+    EXPECT_EQ(monitor->currentInfo().batteryPercent, 23);
+}
+
+TEST_F(HidRemoteMonitorTest, ALinkCallbackMayStopTheMonitor)
+{
+    monitor->onDeviceInfoChanged = [this](const RemoteDeviceInfo& info) {
+        infos.push_back(info);
+        if (info.connected) monitor->stop();
+    };
+    power.setBluetoothAccessories({remoteAccessory(true, "Chromecast Remote", 87)});
+    startAndSettle();
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_EQ(monitor->currentInfo(), RemoteDeviceInfo{});
+    EXPECT_TRUE(linkChanges.empty()) << "the change was about a monitor that stopped meanwhile";
 }

@@ -160,7 +160,9 @@ LinuxRemoteOptions bluezRemoteOptions()
 
 // The paired remote: its buttons from the hidraw nodes (whose key nodes are kept from the desktop
 // while the mapping runs), the voice service, the battery and the Bluetooth state through BlueZ on
-// the system bus.
+// the system bus. BlueZ's word on the remote's connection, name and battery reaches the HID
+// monitor through the power sources, which say when any of it changed; without a hidraw node it is
+// all the application knows of the remote.
 class BluezRemote final : public RemoteService {
 public:
     explicit BluezRemote(RunContext& context)

@@ -28,19 +28,20 @@ std::vector<std::uint8_t> hexBytes(const json& value, int line, const std::strin
     return *bytes;
 }
 
-std::optional<std::string> optionalText(const json& object, const char* key, int line)
+// `owner` names the event in messages.
+std::optional<std::string> optionalText(const json& object, const char* key, int line, const char* owner = "remote")
 {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) fail(line, std::string("remote.") + key + " must be a string");
+    if (!it->is_string()) fail(line, std::string(owner) + "." + key + " must be a string");
     return it->get<std::string>();
 }
 
-std::optional<std::int64_t> optionalInteger(const json& object, const char* key, int line)
+std::optional<std::int64_t> optionalInteger(const json& object, const char* key, int line, const char* owner = "remote")
 {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number_integer()) fail(line, std::string("remote.") + key + " must be an integer");
+    if (!it->is_number_integer()) fail(line, std::string(owner) + "." + key + " must be an integer");
     return it->get<std::int64_t>();
 }
 
@@ -72,6 +73,25 @@ ScenarioAction remote(const json& value, int line)
             fail(line, "remote.atvv must be \"v1.0\" or \"v0.4\"");
     }
     return attach;
+}
+
+ScenarioAction link(const json& value, int line)
+{
+    if (value.is_null()) return BluetoothLink{};
+    if (!value.is_object()) fail(line, "link must be an object of the link's properties or null");
+    static const std::array<std::string_view, 4> known{"name", "address", "versionNumber", "battery"};
+    for (const auto& item : value.items()) {
+        if (std::find(known.begin(), known.end(), item.key()) == known.end())
+            fail(line, "link has an unknown property '" + item.key() + "'");
+    }
+    BluetoothLink link;
+    link.connected = true;
+    link.name = optionalText(value, "name", line, "link");
+    link.address = optionalText(value, "address", line, "link");
+    link.versionNumber = optionalInteger(value, "versionNumber", line, "link");
+    link.battery = optionalInteger(value, "battery", line, "link");
+    if (link.battery && (*link.battery < 0 || *link.battery > 100)) fail(line, "link.battery must lie in 0...100");
+    return link;
 }
 
 ScenarioAction hid(const json& value, int line)
@@ -121,6 +141,7 @@ ScenarioAction config(const json& value, int line)
 ScenarioAction action(const std::string& key, const json& value, int line)
 {
     if (key == "remote") return remote(value, line);
+    if (key == "link") return link(value, line);
     if (key == "hid") return hid(value, line);
     if (key == "logLine") {
         if (!value.is_string()) fail(line, "logLine must be a string");

@@ -32,7 +32,7 @@ struct Scenario {
     bool hasEndEvent = false;
 
     // Parses JSON Lines: each non-blank line one object with a non-negative number "t" and
-    // exactly one event key (remote, hid, logLine, atvvCtl, atvvAudio, ble, recording, ui,
+    // exactly one event key (remote, link, hid, logLine, atvvCtl, atvvAudio, ble, recording, ui,
     // config, end). Throws ScenarioError for the first line that is malformed, that goes back
     // in time or that follows the end event.
     static Scenario parse(std::string_view text);

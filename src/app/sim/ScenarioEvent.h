@@ -59,6 +59,18 @@ struct BluetoothState {
     bool operator==(const BluetoothState&) const = default;
 };
 
+// The remote's Bluetooth link as the Bluetooth stack tells of it, for a remote the stack gives no
+// HID device (as BlueZ without a hidraw node): connected with these properties (each absent when
+// the scenario does not give it), or gone.
+struct BluetoothLink {
+    bool connected = false;
+    std::optional<std::string> name;
+    std::optional<std::string> address;
+    std::optional<std::int64_t> versionNumber;
+    std::optional<std::int64_t> battery;
+    bool operator==(const BluetoothLink&) const = default;
+};
+
 // Another process starts or stops recording.
 struct Recording {
     bool recording = false;
@@ -85,7 +97,7 @@ struct End {
 };
 
 using ScenarioAction = std::variant<RemoteAttach, RemoteDetach, HidReport, LogLine, AtvvNotification, BluetoothState,
-    Recording, UiCall, ConfigChange, End>;
+    BluetoothLink, Recording, UiCall, ConfigChange, End>;
 
 // One line of a scenario: what happens, when (virtual seconds from the start) and where it
 // was written (1-based line number, for messages).

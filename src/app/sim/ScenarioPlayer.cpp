@@ -48,6 +48,8 @@ void ScenarioPlayer::apply(const ScenarioEvent& event)
                 notifyVoiceService(action);
             else if constexpr (std::is_same_v<T, BluetoothState>)
                 setBluetoothState(action);
+            else if constexpr (std::is_same_v<T, BluetoothLink>)
+                setLink(action);
             else if constexpr (std::is_same_v<T, Recording>)
                 machine_.audio.setOtherProcessRecording(action.recording);
             else if constexpr (std::is_same_v<T, UiCall>)
@@ -133,6 +135,22 @@ void ScenarioPlayer::setBluetoothState(const BluetoothState& state)
         machine_.permissions.setBluetoothState(Permissions::BluetoothState::unauthorized);
         machine_.bluetooth.setState(BleManagerState::unauthorized);
     }
+}
+
+void ScenarioPlayer::setLink(const BluetoothLink& link)
+{
+    BluetoothAccessory remote;
+    remote.identifier = defaultPeripheralID;
+    remote.name = link.name.value_or(defaultRemoteName);
+    remote.address = link.address.value_or("");
+    remote.connected = link.connected;
+    remote.vendorId = RemoteButtonCatalog::chromecastVID;
+    remote.productId = RemoteButtonCatalog::chromecastPID;
+    remote.versionNumber = link.versionNumber.value_or(0);
+    remote.batteryLevel = link.battery;
+    machine_.power.setBluetoothAccessories({remote});
+    // The platform tells the power sources' reader that they changed.
+    if (delegate_) delegate_->hidMonitor().refreshBattery();
 }
 
 void ScenarioPlayer::applyUi(const UiCall& call)

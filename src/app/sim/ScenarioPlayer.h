@@ -65,6 +65,7 @@ private:
     void sendReport(const HidReport& report);
     void feedLogLine(const LogLine& line);
     void notifyVoiceService(const AtvvNotification& notification);
+    void setLink(const BluetoothLink& link);
     void setBluetoothState(const BluetoothState& state);
     void applyUi(const UiCall& call);
     void changeConfig(const ConfigChange& change);

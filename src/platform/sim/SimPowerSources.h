@@ -11,8 +11,8 @@
 
 namespace tovaro {
 
-// The simulated machine's power information: the power-source list and the answer of the
-// power-status tool. A tool query is answered on the main queue after a settable virtual
+// The simulated machine's power information: the power-source list, the Bluetooth accessories
+// and the answer of the power-status tool. A tool query is answered on the main queue after a settable virtual
 // delay, with the output set at that moment, so tests can change the machine while a query
 // runs. Main queue only.
 class SimPowerSources final : public PowerSources, public PowerStatusTool {
@@ -27,6 +27,9 @@ public:
     static PropertyDictionary accessory(
         const std::string& name, int64_t current, std::optional<int64_t> max = std::nullopt);
 
+    // The Bluetooth accessories from now on (none unless set).
+    void setBluetoothAccessories(std::vector<BluetoothAccessory> accessories) { accessories_ = std::move(accessories); }
+
     // The tool's output from now on; absent makes the tool fail (not launched or non-zero exit).
     void setToolOutput(std::optional<std::string> output);
     // Virtual seconds between a query and its answer.
@@ -36,6 +39,7 @@ public:
     int snapshotsTaken() const { return snapshots_; }
 
     std::vector<std::optional<PropertyDictionary>> snapshot() override;
+    std::vector<BluetoothAccessory> bluetoothAccessories() override { return accessories_; }
     void queryAccessoryPower(Completion completion) override;
 
 private:
@@ -47,6 +51,7 @@ private:
 
     MainQueue& main_;
     std::vector<std::optional<PropertyDictionary>> sources_;
+    std::vector<BluetoothAccessory> accessories_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     double toolDelay_ = 0.05;
     int snapshots_ = 0;

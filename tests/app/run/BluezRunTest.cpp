@@ -104,3 +104,58 @@ TEST(BluezRun, APushToTalkUtteranceLeavesTheLinesTheSimulatorGives)
     const Strings fromSimulator = comparable(parseLines(simulated.out));
     EXPECT_EQ(fromRun, fromSimulator);
 }
+
+// The remote as BlueZ tells of it, with no HID node for it: connected, its battery as it moves,
+// the name the user gives it, gone and back, each leaves its row in the run's transcript.
+TEST(BluezRun, TheRemotesConnectionNameAndBatteryFromBluezLeaveRows)
+{
+    RunPlace place;
+    ASSERT_TRUE(place.isReady()) << place.x.error();
+    PrivateSystemBus systemBus;
+    ASSERT_FALSE(systemBus.address().empty()) << "dbus-daemon did not start";
+    BluezStandin standin(systemBus.address(), {}, 87);
+    ASSERT_FALSE(standin.devicePath().empty()) << "the BlueZ stand-in did not start";
+
+    const auto transcriptFile = place.dir / "t.jsonl";
+    RunProcess run(place,
+        {"run", "--remote", "bluez", "--events", "sim", "--audio", "sim", "--transcript", transcriptFile.string(),
+            "--config", (place.dir / "config/mappings.json").string()},
+        {"DBUS_SYSTEM_BUS_ADDRESS=" + systemBus.address()});
+    ASSERT_TRUE(run.isStarted());
+
+    // The rows about the remote's link so far, as "event|summary".
+    const auto linkRows = [&] {
+        Strings rows;
+        for (const auto& line : readTranscript(transcriptFile)) {
+            if (!line.contains("row")) continue;
+            const auto& row = line.at("row");
+            const std::string event = row.at("event");
+            if (event == "已连接" || event == "已重新连接" || event == "未连接" || event == "电量")
+                rows.push_back(event + "|" + row.at("summary").get<std::string>());
+        }
+        return rows;
+    };
+    Ticker ticker;
+    const auto waitForRows = [&](size_t count) {
+        return run.waitUntil([&] { return linkRows().size() >= count; }, 20, ticker.fd(), [&] { ticker.take(); });
+    };
+    ASSERT_TRUE(waitForRows(1)) << run.standardError();
+    ASSERT_EQ(standin.ask({{"cmd", "battery"}, {"percent", 23}}), "ok");
+    ASSERT_TRUE(waitForRows(2)) << run.standardError();
+    ASSERT_EQ(standin.ask({{"cmd", "battery"}, {"percent", 15}}), "ok");
+    ASSERT_TRUE(waitForRows(3)) << run.standardError();
+    ASSERT_EQ(standin.ask({{"cmd", "alias"}, {"name", "Living room"}}), "ok");
+    ASSERT_EQ(standin.ask({{"cmd", "disconnect"}}), "ok");
+    ASSERT_TRUE(waitForRows(4)) << run.standardError();
+    ASSERT_EQ(standin.ask({{"cmd", "reconnect"}}), "ok");
+    ASSERT_TRUE(waitForRows(5)) << run.standardError();
+
+    run.child().signal(SIGTERM);
+    const auto exit = run.waitForEnd(30);
+    ASSERT_TRUE(exit) << run.standardError();
+    EXPECT_TRUE(exit->exited && exit->status == 0) << run.standardError();
+
+    const Strings expected{
+        "已连接|Chromecast Remote · 87%", "电量|23%", "电量|15%", "未连接|Living room", "已重新连接|Living room · 15%"};
+    EXPECT_EQ(linkRows(), expected) << files::read(transcriptFile).value_or("");
+}

@@ -53,6 +53,21 @@ TEST(Scenario, ReadsEveryEventKind)
     EXPECT_DOUBLE_EQ(scenario.endTime, 9);
 }
 
+TEST(Scenario, ReadsTheRemotesBluetoothLink)
+{
+    Scenario scenario = Scenario::parse(
+        R"({"t":0,"link":{"name":"Living room","address":"F4:F5:D8:00:00:01","versionNumber":272,"battery":15}}
+{"t":1,"link":{}}
+{"t":2,"link":null}
+)");
+    ASSERT_EQ(scenario.events.size(), 3u);
+    EXPECT_EQ(scenario.events[0].action,
+        ScenarioAction(BluetoothLink{true, "Living room", "F4:F5:D8:00:00:01", int64_t{272}, int64_t{15}}));
+    EXPECT_EQ(scenario.events[1].action,
+        ScenarioAction(BluetoothLink{true, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(scenario.events[2].action, ScenarioAction(BluetoothLink{}));
+}
+
 TEST(Scenario, WithoutEndEventEndsAtTheLastEvent)
 {
     Scenario scenario = Scenario::parse("{\"t\":0,\"ui\":\"restartMonitors\"}\r\n{\"t\":2.5,\"recording\":false}");
@@ -109,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScenarioBadLine,
         BadLine{"{\"t\":1,\"remote\":{\"versionNumber\":\"0x011B\"}}", "versionNumber must be an integer"},
         BadLine{"{\"t\":1,\"remote\":{\"atvv\":\"v2\"}}", "remote.atvv"},
         BadLine{"{\"t\":1,\"remote\":{\"battery\":101}}", "battery"},
+        BadLine{"{\"t\":1,\"link\":{\"firmware\":\"1.0\"}}", "link has an unknown property 'firmware'"},
+        BadLine{"{\"t\":1,\"link\":{\"name\":3}}", "link.name must be a string"},
+        BadLine{"{\"t\":1,\"link\":{\"battery\":-1}}", "link.battery must lie in 0...100"},
+        BadLine{"{\"t\":1,\"link\":true}", "link must be"},
         BadLine{"{\"t\":1,\"logLine\":3}", "logLine must be a string"},
         BadLine{"{\"t\":1,\"ble\":\"sleepy\"}", "ble must be"},
         BadLine{"{\"t\":1,\"recording\":\"yes\"}", "recording must be"},

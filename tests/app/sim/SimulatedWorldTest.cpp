@@ -64,6 +64,42 @@ TEST_F(WorldFixture, TheRemotesIdentityReachesTheApplicationAndLeavesWithIt)
     EXPECT_EQ(world.remoteDevice(), nullptr);
 }
 
+// A remote the Bluetooth stack gives no HID device is the application's remote all the same,
+// with rows for its link; an HID device that comes meanwhile gives the record.
+TEST_F(WorldFixture, TheRemotesBluetoothLinkWithoutAnHidDeviceReachesTheApplication)
+{
+    world.launch();
+    BluetoothLink link{true, "Living room", "F4:F5:D8:00:00:01", int64_t{272}, int64_t{23}};
+    world.apply(event(0.5, link));
+    world.advanceTo(1);
+    const auto& vm = *world.delegate().vm();
+    EXPECT_TRUE(vm.deviceInfo->connected);
+    EXPECT_EQ(vm.deviceInfo->name, "Living room");
+    EXPECT_EQ(vm.deviceInfo->batteryPercent, 23);
+    EXPECT_EQ(vm.deviceInfo->versionNumber, 272);
+
+    link.battery = 15;
+    world.apply(event(2, link));
+    world.advanceTo(3);
+    EXPECT_EQ(vm.deviceInfo->batteryPercent, 15);
+    RemoteAttach attach;
+    attach.name = "Chromecast Remote";
+    world.apply(event(4, attach));
+    world.advanceTo(5);
+    EXPECT_EQ(vm.deviceInfo->name, "Chromecast Remote");
+    world.apply(event(6, RemoteDetach{}));
+    world.apply(event(6, BluetoothLink{}));
+    world.advanceTo(7);
+    EXPECT_EQ(vm.deviceInfo.get(), RemoteDeviceInfo{});
+
+    std::vector<std::string> rows;
+    for (auto row = vm.logs->rbegin(); row != vm.logs->rend(); ++row)
+        if (row->channel == SignalChannel::system) rows.push_back(row->event + "|" + row->actionSummary);
+    const std::vector<std::string> expected{
+        "监听已启动|IOHID + BTLEServer + ATVV", "已连接|Living room · 23%", "电量|15%", "未连接|Living room"};
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(WorldFixture, WithoutARemoteReportsGoNowhere)
 {
     world.launch();

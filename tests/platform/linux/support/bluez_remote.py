@@ -16,7 +16,7 @@ output:
   {"cmd":"play","file":F,"speed":S}  -> "played N"  (S: 1 real time, 0 as fast as possible)
   {"cmd":"wait-notifying"}           -> "notifying" once the control characteristic notifies
   {"cmd":"disconnect"} / {"cmd":"reconnect"} / {"cmd":"refuse-connect"} / {"cmd":"power","on":B}
-  {"cmd":"battery","percent":P}
+  {"cmd":"battery","percent":P} / {"cmd":"alias","name":N}
                                      -> "ok"
   {"cmd":"writes"}                   -> "writes HEX|HEX|..." (every write so far)
   {"cmd":"sessions"}                 -> "sessions METHOD CHAR|..." (every StartNotify/AcquireNotify)
@@ -123,7 +123,9 @@ class Remote:
         self.root = dbus.Interface(root, MOCK)
         self.add_gatt()
         self.mock(self.device_path).AddProperties(BATTERY, {'Percentage': dbus.Byte(args.battery)})
+        # The device id BlueZ reads from the remote's PnP ID, as it writes it.
         self.set_device(Paired=True, ServicesResolved=True, Connected=True,
+                        Modalias=dbus.String(args.modalias, variant_level=1),
                         UUIDs=dbus.Array([HID_SERVICE, BATTERY_SERVICE, VOICE_SERVICE], signature='s'))
         bus.add_signal_receiver(self.method_called, signal_name='MethodCalled', dbus_interface=MOCK,
                                 path_keyword='path')
@@ -270,6 +272,10 @@ class Remote:
         elif cmd == 'battery':
             self.mock(self.device_path).UpdateProperties(BATTERY, {'Percentage': dbus.Byte(int(request['percent']))})
             out('ok')
+        elif cmd == 'alias':
+            # The user renamed the remote: BlueZ keeps the alias, the remote's own name stays.
+            self.set_device(Alias=dbus.String(request['name'], variant_level=1))
+            out('ok')
         elif cmd == 'writes':
             out('writes ' + '|'.join(self.writes))
         elif cmd == 'sessions':
@@ -290,6 +296,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--address', default='F4:F5:D8:00:00:01', help='Bluetooth address of the remote')
     parser.add_argument('--name', default='Chromecast Remote', help='name the remote gives')
+    parser.add_argument('--modalias', default='usb:v18D1p9450d0110', help='device id as BlueZ writes it')
     parser.add_argument('--battery', type=int, default=87, help='battery level in percent')
     parser.add_argument('--replies', help='JSON file: written bytes (hex) -> control notifications (hex)')
     parser.add_argument('--acquire-notify', action='store_true',
