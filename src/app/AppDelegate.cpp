@@ -156,6 +156,7 @@ void AppDelegate::wireCallbacks()
     vm.onExportConfig = life_.guard([this] { configurationActions_->chooseAndExportConfig(); });
     vm.onTestAction = life_.guard([this](const MappedAction& action) { configurationActions_->testAction(action); });
     vm.onResetDefaults = life_.guard([this] { configurationActions_->resetDefaults(); });
+    vm.onUndoConfigChange = life_.guard([this] { configurationActions_->undoLastReplacement(); });
     vm.onQuit = life_.guard([this] { terminate(); });
 
     dispatcher_.onToggleMouseMode = life_.guard([this] { configurationActions_->toggleMouseMode(); });

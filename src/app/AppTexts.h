@@ -89,6 +89,13 @@ inline constexpr std::string_view configProblemEvent = "配置有误";
 inline constexpr std::string_view configPartlyUsedStatusPrefix = "配置文件有误，已略过有误的部分：";
 inline constexpr std::string_view configReplacedStatusPrefix = "配置文件无法读取，已改用默认设置：";
 inline constexpr std::string_view configKeptEvent = "原文件已另存";
+
+// One step back after a reset, an import or a whole-remote profile.
+inline constexpr std::string_view undoAfterReset = "已恢复默认设置";
+inline constexpr std::string_view undoAfterImportPrefix = "已导入 ";
+inline constexpr std::string_view undoAfterProfilePrefix = "已套用 ";
+inline constexpr std::string_view undoneStatus = "已撤销，配置已还原";
+inline constexpr std::string_view undoneEvent = "已撤销";
 inline constexpr std::string_view exportedStatus = "已导出：";
 inline constexpr std::string_view exportProposedName = "tovaro-mappings.json";
 

@@ -23,6 +23,10 @@ ConfigurationActions::ConfigurationActions(const Parts& parts)
 
 void ConfigurationActions::configChanged(const AppConfig& config)
 {
+    if (undo_ && config != *undo_) {
+        undo_.reset();
+        parts_.vm.configUndo.set(std::nullopt);
+    }
     parts_.store.save(config);
     parts_.mic.applyConfiguration(ConfigurationChange::edited);
     if (!config.enabled || !config.mouseModeEnabled) parts_.dispatcher.stopMouseLoop();
@@ -35,9 +39,34 @@ void ConfigurationActions::configChanged(const AppConfig& config)
     call(schedulePopoverLayoutSync);
 }
 
+void ConfigurationActions::keepForUndo(std::string description)
+{
+    RemoteBarViewModel& vm = parts_.vm;
+    undo_ = vm.config.get();
+    parts_.store.keepPrevious(*undo_);
+    vm.configUndo.set(std::move(description));
+}
+
+void ConfigurationActions::undoLastReplacement()
+{
+    if (!undo_) return;
+    RemoteBarViewModel& vm = parts_.vm;
+    const AppConfig restored = *undo_;
+    undo_.reset();
+    vm.configUndo.set(std::nullopt);
+    vm.config.set(restored);
+    parts_.store.save(restored);
+    parts_.mic.applyConfiguration(ConfigurationChange::imported);
+    call(updateStatusIcon);
+    call(schedulePopoverLayoutSync);
+    vm.lastSignalText.set(std::string(texts::undoneStatus));
+    log(texts::configCode, texts::undoneEvent, parts_.store.fileURL().string(), false);
+}
+
 void ConfigurationActions::resetDefaults()
 {
     RemoteBarViewModel& vm = parts_.vm;
+    keepForUndo(std::string(texts::undoAfterReset));
     vm.config.set(AppConfig::defaultConfig());
     parts_.store.save(vm.config.get());
     parts_.mic.applyConfiguration(ConfigurationChange::reset);
@@ -49,6 +78,7 @@ void ConfigurationActions::applyBatchProfile(const BatchProfile& profile)
 {
     if (!profile.makeBindings) return;
     RemoteBarViewModel& vm = parts_.vm;
+    keepForUndo(std::string(texts::undoAfterProfilePrefix) + profile.title);
     vm.config.modify([&](AppConfig& config) { config.bindings = profile.makeBindings(); });
     parts_.store.save(vm.config.get());
     vm.lastSignalText.set(std::string(texts::batchAppliedStatus) + profile.title);
@@ -81,6 +111,7 @@ bool ConfigurationActions::importConfig(const std::filesystem::path& file)
         return false;
     }
 
+    keepForUndo(std::string(texts::undoAfterImportPrefix) + name);
     vm.config.set(*salvaged.config);
     parts_.store.save(vm.config.get());
     parts_.mic.applyConfiguration(ConfigurationChange::imported);

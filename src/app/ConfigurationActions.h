@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/AppConfig.h"
 #include <filesystem>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,6 @@ class KeyHoldScheduler;
 class MicSessionCoordinator;
 class RemoteBarViewModel;
 class Workspace;
-struct AppConfig;
 struct BatchProfile;
 struct MappedAction;
 
@@ -46,8 +48,11 @@ public:
     std::function<void()> schedulePopoverLayoutSync;
     std::function<void()> refreshAccessibilityStatus;
 
-    // The view model already holds `config`: save it and apply it to every part it concerns.
+    // The view model already holds `config`: save it and apply it to every part it concerns. An
+    // edit ends the offer to undo the last reset, import or profile.
     void configChanged(const AppConfig& config);
+    // Brings back the configuration a reset, an import or a profile replaced; nothing without one.
+    void undoLastReplacement();
     void resetDefaults();
     void applyBatchProfile(const BatchProfile& profile);
     // The open panel, then importConfig with the file chosen; a cancel does nothing.
@@ -75,9 +80,13 @@ public:
 
 private:
     void call(const std::function<void()>& hook) const;
+    // Before a reset, an import or a profile: the configuration that is about to go is kept for
+    // one step of undo, and written beside the file.
+    void keepForUndo(std::string description);
     void log(std::string_view code, std::string_view event, std::string summary, bool warning);
 
     Parts parts_;
+    std::optional<AppConfig> undo_;
 };
 
 } // namespace tovaro

@@ -119,6 +119,15 @@ std::string ConfigStore::timestamp() const
     return fileTimestamp ? fileTimestamp() : files::utcTimestampForFileName();
 }
 
+std::optional<std::filesystem::path> ConfigStore::keepPrevious(const AppConfig& config)
+{
+    std::filesystem::path previous = fileURL_;
+    previous += ".previous";
+    std::lock_guard guard(lock());
+    if (!files::writeAtomically(previous, config.encode())) return std::nullopt;
+    return previous;
+}
+
 AppConfig ConfigStore::load()
 {
     std::optional<std::filesystem::path> kept;

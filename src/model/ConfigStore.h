@@ -71,6 +71,11 @@ public:
     // ignored.
     static void prepare(const Location& location);
 
+    // Writes `config` beside the file as "mappings.json.previous", replacing an earlier one: what
+    // was there before a reset, an import or a whole-remote profile. Returns its path, or nullopt
+    // when it could not be written.
+    std::optional<std::filesystem::path> keepPrevious(const AppConfig& config);
+
     // Writes `bytes` as a new file beside `file`, named "<name>.broken-<timestamp>" with "-1",
     // "-2", ... added when that name is taken; never replaces an existing file. Returns the
     // copy's path, or nullopt when no copy could be written.

@@ -52,6 +52,7 @@ void RemoteBarViewModel::observeAll(SubscriptionSet& into, const std::function<v
     add(isEventControlGranted);
     add(isEventPostingEffective);
     add(configProblems);
+    add(configUndo);
     add(bluetoothPermission);
     add(inputMonitoringPermission);
     add(isBluetoothLogProfileInstalled);

@@ -93,6 +93,9 @@ public:
     // What is wrong with the configuration file as it was last read or imported, one line each
     // ("micGain: expected a number, found string (the default is used)"); empty when nothing is.
     Published<std::vector<std::string>> configProblems;
+    // What a reset, import or whole-remote profile just replaced, while one step of undo can bring
+    // it back ("已恢复默认设置"); absent otherwise.
+    Published<std::optional<std::string>> configUndo;
     // Code of the button held down.
     Published<std::optional<std::string>> lastActiveCode;
     // Newest first, at most maxLogRows; written through appendLog and clearLogs.
@@ -145,6 +148,7 @@ public:
     std::function<void(const BatchProfile&)> onApplyBatchProfile;
     std::function<void(const MappedAction&)> onTestAction;
     std::function<void()> onResetDefaults;
+    std::function<void()> onUndoConfigChange;
     std::function<void()> onQuit;
 
     // --- Navigation ----------------------------------------------------------------------------

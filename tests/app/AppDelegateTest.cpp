@@ -528,6 +528,62 @@ TEST_F(AppDelegateTest, BatchProfileReplacesOnlyTheBindings)
     EXPECT_EQ(vm.logs->front().actionSummary, profile.title);
 }
 
+// A reset, an import and a profile each keep what they replace: beside the file, and for one step
+// of undo in the window. An edit afterwards ends the offer.
+TEST_F(AppDelegateTest, WhatAResetAnImportOrAProfileReplacedCanBeBroughtBack)
+{
+    AppDelegate& app = h.launch();
+    RemoteBarViewModel& vm = *app.vm();
+    changeConfig([](AppConfig& config) { config.longPressMs = 900; });
+    const auto exported = h.dir / "mine.json";
+    h.panels.answerNextSave(exported);
+    vm.onExportConfig();
+    auto previousFile = h.configFile();
+    previousFile += ".previous";
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> replace;
+        std::string offer;
+    };
+    const BatchProfile& profile = RemoteButtonCatalog::batchProfiles().at(1);
+    const std::vector<Case> cases{
+        {"reset", [] {}, [&] { vm.onResetDefaults(); }, "已恢复默认设置"},
+        {"profile", [] {}, [&] { vm.onApplyBatchProfile(profile); }, "已套用 " + profile.title},
+        {"import", [&] { changeConfig([](AppConfig& config) { config.longPressMs = 700; }); },
+            [&] {
+                h.panels.answerNextOpen(exported);
+                vm.onImportConfig();
+            },
+            "已导入 mine.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const AppConfig before = vm.config.get();
+        c.replace();
+        EXPECT_EQ(vm.configUndo.get(), c.offer);
+        EXPECT_EQ(AppConfig::decode(files::read(previousFile).value_or("")), before);
+        vm.onUndoConfigChange();
+        EXPECT_EQ(vm.config.get(), before);
+        EXPECT_EQ(AppConfig::decode(*files::read(h.configFile())), before);
+        EXPECT_EQ(vm.configUndo.get(), std::nullopt);
+        EXPECT_EQ(vm.lastSignalText.get(), "已撤销，配置已还原");
+        // Once only.
+        vm.onUndoConfigChange();
+        EXPECT_EQ(vm.config.get(), before);
+    }
+    EXPECT_EQ(vm.config->longPressMs, 700);
+
+    // An edit after a reset ends the offer: undo would take the edit away too.
+    vm.onResetDefaults();
+    changeConfig([](AppConfig& config) { config.longPressMs = 650; });
+    EXPECT_EQ(vm.configUndo.get(), std::nullopt);
+    vm.onUndoConfigChange();
+    EXPECT_EQ(vm.config->longPressMs, 650);
+}
+
 TEST_F(AppDelegateTest, RefusedTestActionIsReportedAndASentOneLeavesNoTrace)
 {
     AppDelegate& app = h.launch();

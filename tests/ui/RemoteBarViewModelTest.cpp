@@ -878,6 +878,8 @@ TEST_F(RemoteBarViewModelTest, EveryPublishedPropertyNotifiesOncePerRealChangeAn
             [](auto& vm) { vm.isEventPostingEffective.set(true); }},
         {"configProblems", [](auto& vm) { vm.configProblems.set({}); },
             [](auto& vm) { vm.configProblems.set({"micGain: expected a number"}); }},
+        {"configUndo", [](auto& vm) { vm.configUndo.set(std::nullopt); },
+            [](auto& vm) { vm.configUndo.set("已恢复默认设置"); }},
         {"bluetoothPermission", [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::notDetermined); },
             [](auto& vm) { vm.bluetoothPermission.set(SystemPermissionState::granted); }},
         {"inputMonitoringPermission",

@@ -1,5 +1,7 @@
 #include "ui/qt/SettingsMappingsPage.h"
 
+#include "ui/qt/ConfirmingButton.h"
+
 #include "actions/ShortcutRecorder.h"
 #include "ui/RemoteBarViewModel.h"
 #include "ui/kit/VeltaColor.h"
@@ -236,7 +238,8 @@ SettingsMappingsPage::SettingsMappingsPage(SettingsPageContext& context, QWidget
     }
     auto* reset = headerButton(p, texts::resetDefaults, true);
     reset->setObjectName("resetDefaults");
-    connect(reset, &QAbstractButton::clicked, this, [vm] { raiseSettingsCallback(*vm, "resetDefaults"); });
+    requireConfirmation(
+        reset, qtText(texts::resetDefaultsQuestion), [vm] { raiseSettingsCallback(*vm, "resetDefaults"); });
     header->addWidget(reset);
     column->addLayout(header);
 
@@ -290,6 +293,10 @@ SettingsMappingsPage::SettingsMappingsPage(SettingsPageContext& context, QWidget
         const auto notice = mappingsNotice(*vm);
         if (notice && notice->action == MappingsNotice::Action::configFile) {
             if (vm->onOpenConfigFile) vm->onOpenConfigFile();
+            return;
+        }
+        if (notice && notice->action == MappingsNotice::Action::undo) {
+            if (vm->onUndoConfigChange) vm->onUndoConfigChange();
             return;
         }
         vm->navigate(RemoteBarPage::settings, RemoteSettingsSection::permissions);
@@ -395,8 +402,9 @@ void SettingsMappingsPage::refresh()
         noticeText_->setToolTip(notice->action == MappingsNotice::Action::configFile
                 ? qtText(joinedLines(vm.configProblems.get()))
                 : QString());
-        noticeAction_->setTitle(qtText(
-            notice->action == MappingsNotice::Action::configFile ? texts::noticeConfigAction : texts::noticeAction));
+        noticeAction_->setTitle(qtText(notice->action == MappingsNotice::Action::configFile ? texts::noticeConfigAction
+                : notice->action == MappingsNotice::Action::undo                            ? texts::noticeUndoAction
+                                                                                            : texts::noticeAction));
     }
     categories_->setSelection(qtText(state.mappingCategoryFilter));
     if (search_->text().toStdString() != state.mappingQuery) search_->setText(qtText(state.mappingQuery));

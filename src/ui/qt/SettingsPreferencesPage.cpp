@@ -16,6 +16,7 @@
 #include "ui/kit/VeltaSwitch.h"
 #include "ui/kit/VeltaSymbols.h"
 #include "ui/kit/VeltaTextField.h"
+#include "ui/qt/ConfirmingButton.h"
 #include "ui/qt/PickerFieldLabel.h"
 #include "ui/qt/PopoverLabel.h"
 #include "ui/qt/PopoverText.h"
@@ -853,7 +854,8 @@ QWidget* SettingsPreferencesPage::generalSection()
     {
         PrefRow row = addRow(keymap, p, qtText(texts::rowResetAll), "resetRow");
         auto* reset = glass(p, texts::resetDefaults, "resetDefaults", {}, true);
-        connect(reset, &QAbstractButton::clicked, box, [vm] { raiseSettingsCallback(*vm, "resetDefaults"); });
+        requireConfirmation(
+            reset, qtText(texts::resetDefaultsQuestion), [vm] { raiseSettingsCallback(*vm, "resetDefaults"); });
         row.controls->addWidget(reset);
     }
     return box;

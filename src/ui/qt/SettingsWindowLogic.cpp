@@ -138,6 +138,7 @@ std::optional<std::string_view> permissionNotice(const RemoteBarViewModel& viewM
 
 std::optional<MappingsNotice> mappingsNotice(const RemoteBarViewModel& viewModel)
 {
+    if (const auto& undo = viewModel.configUndo.get()) return MappingsNotice{*undo, MappingsNotice::Action::undo};
     const auto& problems = viewModel.configProblems.get();
     if (!problems.empty()) {
         std::string text = std::string(texts::noticeConfigPrefix) + problems.front();

@@ -62,10 +62,11 @@ std::string longPressColumnTitle(std::int64_t longPressMs);
 std::string codeCaption(const std::string& code);
 // The permission strip's message while a permission issue exists.
 std::optional<std::string_view> permissionNotice(const RemoteBarViewModel& viewModel);
-// The strip above the mappings: a problem of the configuration file comes first (its action shows
-// the file), then a permission issue (its action opens the permissions).
+// The strip above the mappings: a change that can be undone comes first (its action undoes it),
+// then a problem of the configuration file (its action shows the file), then a permission issue
+// (its action opens the permissions).
 struct MappingsNotice {
-    enum class Action { permissions, configFile };
+    enum class Action { permissions, configFile, undo };
     std::string text;
     Action action = Action::permissions;
     bool operator==(const MappingsNotice&) const = default;

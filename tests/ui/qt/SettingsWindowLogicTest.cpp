@@ -142,6 +142,10 @@ TEST(MappingsNotice, AConfigurationProblemComesBeforeAPermissionAndShowsTheFile)
     vm.configProblems.set({"theme: unknown key (ignored)", "bindings[3].press.kind: \"warp\" names no action kind"});
     EXPECT_EQ(mappingsNotice(vm),
         (MappingsNotice{"配置文件有误，已略过：theme: unknown key (ignored) 等", Action::configFile}));
+    // Undoing a replacement of the whole configuration is offered before anything else.
+    vm.configUndo.set("已恢复默认设置");
+    EXPECT_EQ(mappingsNotice(vm), (MappingsNotice{"已恢复默认设置", Action::undo}));
+    vm.configUndo.set(std::nullopt);
     vm.configProblems.set({});
     vm.isEventControlGranted.set(true);
     vm.isEventPostingEffective.set(true);
