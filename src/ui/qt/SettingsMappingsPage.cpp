@@ -289,7 +289,7 @@ SettingsMappingsPage::SettingsMappingsPage(SettingsPageContext& context, QWidget
     auto* go = new VeltaGlassButton(p, qtText(texts::noticeAction), goOptions);
     go->setObjectName("noticeAction");
     go->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(go, &QAbstractButton::clicked, this, [this, vm] {
+    connect(go, &QAbstractButton::clicked, this, [vm] {
         const auto notice = mappingsNotice(*vm);
         if (notice && notice->action == MappingsNotice::Action::configFile) {
             if (vm->onOpenConfigFile) vm->onOpenConfigFile();
