@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 11> knownKeys{"version", "enabled", "mous
     "fallbackInputDeviceName", "bindings"};
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
-std::string parseErrorText(const json::parse_error& error)
+std::string parseErrorText(const json::exception& error)
 {
     std::string text = error.what();
     if (auto end = text.find("] "); text.starts_with("[json.exception") && end != std::string::npos)
@@ -64,7 +64,8 @@ SalvagedConfig SalvagedConfig::from(std::string_view text)
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // A syntax error, or a number too large for any number type (out_of_range).
         out.problems.push_back(parseErrorText(error));
         return out;
     }

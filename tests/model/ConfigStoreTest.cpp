@@ -499,3 +499,11 @@ TEST(SalvagedConfig, SaysWhenTheDefaultBindingsStandInForTheFiles)
         EXPECT_EQ(salvaged.config->bindings.size() == AppConfig::defaultConfig().bindings.size(), defaults) << text;
     }
 }
+
+TEST(SalvagedConfig, ANumberTooLargeForAnyTypeIsNoJSONItCanRead)
+{
+    const SalvagedConfig salvaged = SalvagedConfig::from(R"({"micGain":3.4e+8238,"bindings":[]})");
+    EXPECT_FALSE(salvaged.config);
+    ASSERT_EQ(salvaged.problems.size(), 1u);
+    EXPECT_TRUE(salvaged.problems[0].starts_with("not valid JSON: ")) << salvaged.problems[0];
+}
