@@ -5,7 +5,55 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
+
 namespace tovaro {
+
+namespace {
+
+constexpr std::array<std::string_view, 11> keys{"version", "enabled", "mouseModeEnabled", "longPressMs",
+    "micBridgeEnabled", "micAutoHandsFree", "micHighNibbleFirst", "micGain", "autoSwitchDefaultInput",
+    "fallbackInputDeviceName", "bindings"};
+
+template <typename T, typename Reader>
+bool readSetting(const nlohmann::json& json, const char* key, T& setting, Reader read,
+    const std::function<void(std::string)>& problem)
+{
+    std::optional<T> value;
+    std::string error;
+    if (!read(json, key, value, &error)) {
+        problem(std::move(error));
+        return false;
+    }
+    if (value) setting = std::move(*value);
+    return true;
+}
+
+} // namespace
+
+bool AppConfig::isKey(std::string_view key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool AppConfig::readSettings(
+    const nlohmann::json& json, AppConfig& config, const std::function<void(std::string)>& problem)
+{
+    using namespace json_fields;
+    // Every setting is read, so that each wrong one is reported.
+    bool ok = readSetting(json, "version", config.version, readInt64, problem);
+    ok = readSetting(json, "enabled", config.enabled, readBool, problem) && ok;
+    ok = readSetting(json, "mouseModeEnabled", config.mouseModeEnabled, readBool, problem) && ok;
+    ok = readSetting(json, "longPressMs", config.longPressMs, readInt64, problem) && ok;
+    ok = readSetting(json, "micBridgeEnabled", config.micBridgeEnabled, readBool, problem) && ok;
+    ok = readSetting(json, "micAutoHandsFree", config.micAutoHandsFree, readBool, problem) && ok;
+    ok = readSetting(json, "micHighNibbleFirst", config.micHighNibbleFirst, readBool, problem) && ok;
+    ok = readSetting(json, "micGain", config.micGain, readFloat, problem) && ok;
+    ok = readSetting(json, "autoSwitchDefaultInput", config.autoSwitchDefaultInput, readBool, problem) && ok;
+    ok = readSetting(json, "fallbackInputDeviceName", config.fallbackInputDeviceName, readString, problem) && ok;
+    return ok;
+}
 
 AppConfig AppConfig::defaultConfig()
 {
@@ -40,20 +88,13 @@ std::optional<AppConfig> AppConfig::fromJSON(const nlohmann::json& json, std::st
         fail(error, std::string("expected a configuration object, found ") + json.type_name());
         return std::nullopt;
     }
-    std::optional<std::int64_t> version, longPressMs;
-    std::optional<bool> enabled, mouseModeEnabled, micBridgeEnabled, micAutoHandsFree, micHighNibbleFirst,
-        autoSwitchDefaultInput;
-    std::optional<float> micGain;
-    std::optional<std::string> fallbackInputDeviceName;
-    if (!readInt64(json, "version", version, error) || !readBool(json, "enabled", enabled, error)
-        || !readBool(json, "mouseModeEnabled", mouseModeEnabled, error)
-        || !readInt64(json, "longPressMs", longPressMs, error)
-        || !readBool(json, "micBridgeEnabled", micBridgeEnabled, error)
-        || !readBool(json, "micAutoHandsFree", micAutoHandsFree, error)
-        || !readBool(json, "micHighNibbleFirst", micHighNibbleFirst, error)
-        || !readFloat(json, "micGain", micGain, error)
-        || !readBool(json, "autoSwitchDefaultInput", autoSwitchDefaultInput, error)
-        || !readString(json, "fallbackInputDeviceName", fallbackInputDeviceName, error))
+    AppConfig config;
+    // The first wrong value is the one the error names.
+    bool reported = false;
+    if (!readSettings(json, config, [&](std::string message) {
+            if (!reported) fail(error, std::move(message));
+            reported = true;
+        }))
         return std::nullopt;
 
     const nlohmann::json* list = member(json, "bindings");
@@ -65,7 +106,6 @@ std::optional<AppConfig> AppConfig::fromJSON(const nlohmann::json& json, std::st
         fail(error, std::string("bindings: expected an array, found ") + list->type_name());
         return std::nullopt;
     }
-    AppConfig config;
     config.bindings.reserve(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
         std::string nested;
@@ -77,17 +117,6 @@ std::optional<AppConfig> AppConfig::fromJSON(const nlohmann::json& json, std::st
         config.bindings.push_back(std::move(*binding));
     }
 
-    AppConfig defaults;
-    config.version = version.value_or(defaults.version);
-    config.enabled = enabled.value_or(defaults.enabled);
-    config.mouseModeEnabled = mouseModeEnabled.value_or(defaults.mouseModeEnabled);
-    config.longPressMs = longPressMs.value_or(defaults.longPressMs);
-    config.micBridgeEnabled = micBridgeEnabled.value_or(defaults.micBridgeEnabled);
-    config.micAutoHandsFree = micAutoHandsFree.value_or(defaults.micAutoHandsFree);
-    config.micHighNibbleFirst = micHighNibbleFirst.value_or(defaults.micHighNibbleFirst);
-    config.micGain = micGain.value_or(defaults.micGain);
-    config.autoSwitchDefaultInput = autoSwitchDefaultInput.value_or(defaults.autoSwitchDefaultInput);
-    config.fallbackInputDeviceName = fallbackInputDeviceName.value_or(defaults.fallbackInputDeviceName);
     return config;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,14 @@ struct AppConfig {
     std::string encodeLine() const;
     // Parses and decodes; nullopt for malformed JSON or anything fromJSON refuses.
     static std::optional<AppConfig> decode(std::string_view text, std::string* error = nullptr);
+
+    // Reads every setting but the bindings from the object `json` into `config`: a missing key
+    // leaves its setting as it is, a value of the wrong type is reported to `problem` ("micGain:
+    // expected a number, found string") and leaves it too. Returns whether every value was read.
+    static bool readSettings(
+        const nlohmann::json& json, AppConfig& config, const std::function<void(std::string)>& problem);
+    // Whether `key` is one of the file's top-level keys.
+    static bool isKey(std::string_view key);
 
     bool operator==(const AppConfig&) const = default;
 };

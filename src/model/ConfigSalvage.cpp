@@ -2,19 +2,12 @@
 
 #include "model/JsonFields.h"
 
-#include <array>
-#include <string_view>
-
 namespace tovaro {
 
 namespace {
 
 using nlohmann::json;
 using namespace json_fields;
-
-constexpr std::array<std::string_view, 11> knownKeys{"version", "enabled", "mouseModeEnabled", "longPressMs",
-    "micBridgeEnabled", "micAutoHandsFree", "micHighNibbleFirst", "micGain", "autoSwitchDefaultInput",
-    "fallbackInputDeviceName", "bindings"};
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
 std::string parseErrorText(const json::exception& error)
@@ -23,19 +16,6 @@ std::string parseErrorText(const json::exception& error)
     if (auto end = text.find("] "); text.starts_with("[json.exception") && end != std::string::npos)
         text.erase(0, end + 2);
     return "not valid JSON: " + text;
-}
-
-// Reads one setting; a wrong value is a problem and leaves `value` at its default.
-template <typename T, typename Reader>
-void readSetting(const json& object, const char* key, T& value, Reader read, std::vector<std::string>& problems)
-{
-    std::optional<T> read_;
-    std::string error;
-    if (!read(object, key, read_, &error)) {
-        problems.push_back(error + " (the default is used)");
-        return;
-    }
-    if (read_) value = std::move(*read_);
 }
 
 std::optional<ButtonBinding> salvageBinding(
@@ -76,21 +56,10 @@ SalvagedConfig SalvagedConfig::from(std::string_view text)
 
     AppConfig config = AppConfig::defaultConfig();
     std::vector<std::string>& problems = out.problems;
-    for (const auto& item : root.items()) {
-        bool known = false;
-        for (std::string_view key : knownKeys) known = known || item.key() == key;
-        if (!known) problems.push_back(item.key() + ": unknown key (ignored)");
-    }
-    readSetting(root, "version", config.version, readInt64, problems);
-    readSetting(root, "enabled", config.enabled, readBool, problems);
-    readSetting(root, "mouseModeEnabled", config.mouseModeEnabled, readBool, problems);
-    readSetting(root, "longPressMs", config.longPressMs, readInt64, problems);
-    readSetting(root, "micBridgeEnabled", config.micBridgeEnabled, readBool, problems);
-    readSetting(root, "micAutoHandsFree", config.micAutoHandsFree, readBool, problems);
-    readSetting(root, "micHighNibbleFirst", config.micHighNibbleFirst, readBool, problems);
-    readSetting(root, "micGain", config.micGain, readFloat, problems);
-    readSetting(root, "autoSwitchDefaultInput", config.autoSwitchDefaultInput, readBool, problems);
-    readSetting(root, "fallbackInputDeviceName", config.fallbackInputDeviceName, readString, problems);
+    for (const auto& item : root.items())
+        if (!AppConfig::isKey(item.key())) problems.push_back(item.key() + ": unknown key (ignored)");
+    AppConfig::readSettings(
+        root, config, [&](std::string message) { problems.push_back(message + " (the default is used)"); });
 
     const json* list = member(root, "bindings");
     out.defaultBindings = true;
