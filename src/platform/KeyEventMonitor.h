@@ -5,7 +5,7 @@
 
 namespace tovaro {
 
-// The modifier bits of a key event's flags word.
+// The bits of the flags word a key event carries (transcripts write posted keys with it too).
 namespace eventFlags {
 constexpr uint64_t nonCoalesced = 0x100;
 constexpr uint64_t shift = 0x20000;

@@ -1,19 +1,15 @@
 #include "platform/sim/PostedEventNumbers.h"
 
+#include "platform/KeyEventMonitor.h"
+
 #include <array>
 
 namespace tovaro::sim {
 
 namespace {
 
-// Set in every flags word.
-constexpr std::uint64_t flagsBase = 0x100;
-
-constexpr std::uint64_t shift = 0x20000;
-constexpr std::uint64_t control = 0x40000;
-constexpr std::uint64_t alternate = 0x80000;
-constexpr std::uint64_t command = 0x100000;
-constexpr std::uint64_t function = 0x800000;
+// The flags word is the one key events carry to the application's own windows.
+using namespace eventFlags;
 
 struct ModifierBits {
     Key key;
@@ -29,7 +25,7 @@ constexpr std::array modifierBits{
     ModifierBits{Key::leftAlt, alternate | 0x20},
     ModifierBits{Key::rightAlt, alternate | 0x40},
     ModifierBits{Key::rightControl, control | 0x2000},
-    ModifierBits{Key::fn, function},
+    ModifierBits{Key::fn, secondaryFn},
 };
 
 struct MediaType {
@@ -50,7 +46,7 @@ constexpr std::array mediaTypes{
 
 std::uint64_t flagsWord(const ModifierKeys& modifiers)
 {
-    std::uint64_t flags = flagsBase;
+    std::uint64_t flags = nonCoalesced;
     for (const ModifierBits& row : modifierBits)
         if (modifiers.contains(row.key)) flags |= row.bits;
     return flags;

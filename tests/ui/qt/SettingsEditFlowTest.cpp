@@ -120,8 +120,6 @@ TEST(SettingsEditFlow, ABackPressRecordedInTheMappingsPageIsSavedOnceAndThenPost
     EXPECT_FALSE(keysOfZ[1].down);
     EXPECT_EQ(keysOfZ[0].modifiers, (ModifierKeys{Key::leftControl}));
     // The transcript of that press says the same: a key-down of Z (key code 6) with Control.
-    // The transcript's flags word has this bit for Control.
-    constexpr uint64_t controlFlag = 0x40000;
     bool transcribed = false;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
@@ -129,7 +127,7 @@ TEST(SettingsEditFlow, ABackPressRecordedInTheMappingsPageIsSavedOnceAndThenPost
         if (entry.at("t").get<double>() < 2.0 || !entry.contains("post")) continue;
         const auto& post = entry.at("post");
         if (post.at("type") == "keyDown" && post.at("keyCode") == 6)
-            transcribed = (post.at("flags").get<uint64_t>() & controlFlag) != 0;
+            transcribed = (post.at("flags").get<uint64_t>() & eventFlags::control) != 0;
     }
     EXPECT_TRUE(transcribed) << out.str();
 }

@@ -4,6 +4,7 @@
 // through the X11 poster. Shared by the tests that compare transcripts with what an X server got.
 #include "core/Text.h"
 #include "model/MacKeyCodes.h"
+#include "platform/KeyEventMonitor.h"
 #include "platform/linux/LinuxKeyTable.h"
 #include "platform/linux/X11EventPoster.h"
 #include "platform/sim/PostedEventNumbers.h"
@@ -32,19 +33,12 @@ inline std::string keysymName(unsigned long keysym)
     return name ? name : "?";
 }
 
-// The bits of a transcript's flags word: one set in every word, one per modifier.
-constexpr uint64_t flagsBase = 0x100;
-constexpr uint64_t shiftFlag = 0x20000;
-constexpr uint64_t controlFlag = 0x40000;
-constexpr uint64_t altFlag = 0x80000;
-constexpr uint64_t metaFlag = 0x100000;
-
 // The modifiers an application sees down with a key event, from the event's flags word.
 inline std::string stateOf(uint64_t flags)
 {
     std::string out;
-    const std::pair<uint64_t, const char*> bits[]
-        = {{shiftFlag, "Shift"}, {controlFlag, "Control"}, {altFlag, "Mod1"}, {metaFlag, "Mod4"}};
+    const std::pair<uint64_t, const char*> bits[] = {{eventFlags::shift, "Shift"}, {eventFlags::control, "Control"},
+        {eventFlags::alternate, "Mod1"}, {eventFlags::command, "Mod4"}};
     for (const auto& [bit, name] : bits)
         if (flags & bit) out += (out.empty() ? " " : "+") + std::string(name);
     return out;
@@ -130,7 +124,7 @@ private:
         const uint64_t flags = post.at("flags");
         const bool flagsChanged = type == "flagsChanged";
         // A modifier goes down when its flags word carries a modifier bit the one before did not.
-        const bool down = flagsChanged ? (flags & ~previousFlags_ & ~flagsBase) != 0 : type == "keyDown";
+        const bool down = flagsChanged ? (flags & ~previousFlags_ & ~eventFlags::nonCoalesced) != 0 : type == "keyDown";
         if (flagsChanged) previousFlags_ = flags;
         send(KeyStroke{*key, down, {}, flagsChanged});
         const auto row = LinuxKeyTable::key(*key);
@@ -148,7 +142,7 @@ private:
     X11EventPoster* poster_;
     Strings expected_;
     ScreenPoint cursor_{simulatedCursorX, simulatedCursorY};
-    uint64_t previousFlags_ = flagsBase;
+    uint64_t previousFlags_ = eventFlags::nonCoalesced;
 };
 
 // What the client saw, with modifier states left out of modifier-key presses and motions that
